@@ -178,8 +178,11 @@ private:
             device_ = device;
             mixer_ = std::make_unique<Mixer>(format.sampleRate());
             sink_ = std::make_unique<QAudioSink>(device, format);
-            sink_->setBufferSize(format.bytesForDuration(kBufferMs * 1000));
         }
+        // Asked for at every start: Qt keeps the size the server granted last time as the next
+        // request, and the server grants less than asked, so a reused sink's buffer would shrink
+        // with every stream until it runs dry between feeds.
+        sink_->setBufferSize(format_.bytesForDuration(kBufferMs * 1000));
         idleFrames_ = 0;
         framesWritten_ = 0;
         stream_ = sink_->start();
