@@ -192,9 +192,9 @@ The game has no time limit: it ends only when every tile has been cleared or whe
 <byte value="xd"/>
 There are 100 tiles in all; clear every one of them to win!<byte value="xd"/>
 <byte value="xd"/>
-To stop the lazy “hundred run” trick (pairing 100 with one tile after another), 100 may take part in a swap only once more than 2 swaps of other numbers have been made since its last one.<byte value="xd"/>
+To stop the lazy “hundred run” trick (pairing 100 with one tile after another), 100 may take part in a swap again only after more than 2 swaps of other numbers since its last one.<byte value="xd"/>
 <byte value="xd"/>
-The final duel of a clean sweep: when only two tiles are left on the board, they can be swapped, and they add up to exactly one hundred, both of them vanish together, and the world champion&apos;s cup is yours!<byte value="xd"/>
+The final duel of a clean sweep: only when the last two tiles on the board can be swapped and add up to exactly one hundred do they vanish together, and the world champion&apos;s cup is yours!<byte value="xd"/>
 <byte value="xd"/>
 Results are ranked by the tiles left and the time taken: the fewer tiles and the shorter the time, the better the score.<byte value="xd"/>
 <byte value="xd"/>
