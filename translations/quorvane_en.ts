@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>两者不能对调。对调的范围是纵横方格（详细请右键查询规则）</source>
-        <translation>These two cannot be swapped: only tiles in the same row or column can be (right-click for the rules)</translation>
+        <translation>These two cannot be swapped: swaps go along rows and columns only (right-click for the rules)</translation>
     </message>
     <message>
         <source>%1(该结果数值对应的方格已经不存在)</source>

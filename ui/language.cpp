@@ -58,7 +58,8 @@ LanguageChoice chooseLanguage(const QStringList& uiLanguages) {
         if (name == QLatin1String("C") || name == QLatin1String("POSIX")) {
             return {Language::Chinese, QStringLiteral("zh-CN")};
         }
-        const QString language = name.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+        const QString language =
+            name.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
         if (language == QLatin1String("zh")) {
             return {Language::Chinese, name};
         }

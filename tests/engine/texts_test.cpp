@@ -49,7 +49,8 @@ TEST(TextCatalogue, TranslatesEveryTextAndGoesBack) {
     EXPECT_EQ(contexts.size(), static_cast<std::size_t>(texts::kTextCount));
     EXPECT_EQ(contexts.front(), texts::kContext);
     EXPECT_EQ(engine::formatDuration(1500), "1.5 s");
-    EXPECT_EQ(engine::settlementReport({3, 2, 2}, 98, 3000), "1.5 s per tile; 3 s in all; 3/2/2/98");
+    EXPECT_EQ(engine::settlementReport({3, 2, 2}, 98, 3000),
+              "1.5 s per tile; 3 s in all; 3/2/2/98");
     EXPECT_EQ(texts::text(TextId::CannotSwap), "T:" + std::string(texts::kCannotSwap));
 
     texts::useSourceTexts();

@@ -196,8 +196,8 @@ TEST_F(English, PromptsRefusalsAndTheReportSpeakEnglish) {
     click(5);
     click(5);
     click(16); // not in the row or column of 5
-    EXPECT_EQ(titles.back(), QStringLiteral("These two cannot be swapped: only tiles in the same "
-                                            "row or column can be (right-click for the rules)"));
+    EXPECT_EQ(titles.back(), QStringLiteral("These two cannot be swapped: swaps go along rows "
+                                            "and columns only (right-click for the rules)"));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("1,91\n0,5\n"));
     QTest::keyClick(window->stepBox(), Qt::Key_B, Qt::ControlModifier);
