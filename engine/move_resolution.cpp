@@ -62,7 +62,7 @@ bool pickTile(Game& game, TileRef t) {
         return false;
     }
     if (*s.firstPick == t) {
-        view.showInfo(std::string(texts::kAlreadySelected));
+        view.showInfo(texts::text(texts::TextId::AlreadySelected));
         return false;
     }
 
@@ -73,7 +73,7 @@ bool pickTile(Game& game, TileRef t) {
 
     if (!board.sameLine(f, t)) {
         view.playCue(SoundCue::InvalidSwap);
-        view.setTitle(std::string(texts::kCannotSwap));
+        view.setTitle(texts::text(texts::TextId::CannotSwap));
         view.setTileLook(f, TileLook::Normal);
         view.setTileLook(t, TileLook::Normal);
         s.firstPick.reset();
@@ -100,7 +100,7 @@ bool pickTile(Game& game, TileRef t) {
 
     if (s.counters.tilesRemoved == 98 && result == 100) {
         view.playCue(SoundCue::Victory);
-        view.removalFlash(std::string(texts::kVictoryFlash), f, t);
+        view.removalFlash(texts::text(texts::TextId::VictoryFlash), f, t);
         if (guard.boardReplaced()) {
             return false;
         }
@@ -121,7 +121,7 @@ bool pickTile(Game& game, TileRef t) {
     if (!r) {
         s.busy = false;
         s.firstPick.reset();
-        view.setTitle(status + std::string(texts::kResultGone));
+        view.setTitle(texts::format(texts::TextId::ResultGone, {status}));
         return false;
     }
 

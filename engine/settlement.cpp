@@ -39,44 +39,45 @@ double round8(double value) {
 } // namespace
 
 std::string formatDuration(double ms) {
+    using texts::TextId;
     if (!reaches(ms, 1000)) {
-        return formatNumber(ms) + " 毫秒";
+        return texts::format(TextId::Milliseconds, {formatNumber(ms)});
     }
     struct Rung {
         double divisor;
         double limit; // the next unit starts where the value reaches this
-        const char* unit;
+        TextId unit;
     };
     static constexpr Rung ladder[] = {
-        {1000, 60, " 秒"},
-        {60, 60, " 分"},
-        {60, 24, " 时"},
-        {24, 7, " 天"},
-        {7, 4.285714285714286, " 周"},
-        {4.285714285714286, 3, " 月"},
-        {3, 4, " 季"},
-        {4, 0, " 年"},
+        {1000, 60, TextId::Seconds},
+        {60, 60, TextId::Minutes},
+        {60, 24, TextId::Hours},
+        {24, 7, TextId::Days},
+        {7, 4.285714285714286, TextId::Weeks},
+        {4.285714285714286, 3, TextId::Months},
+        {3, 4, TextId::Quarters},
+        {4, 0, TextId::Years},
     };
     double value = ms;
     for (const Rung& rung : ladder) {
         value /= rung.divisor;
         if (rung.limit == 0 || !reaches(value, rung.limit)) {
-            return formatNumber(round8(value)) + rung.unit;
+            return texts::format(rung.unit, {formatNumber(round8(value))});
         }
     }
     return {}; // not reached: the last rung always answers
 }
 
 std::string settlementReport(const GameCounters& c, int tilesLeft, double elapsedMs) {
-    std::string text = "总共走了 " + std::to_string(c.steps) + " 步，其中消掉方格的有 " +
-                       std::to_string(c.eliminatingSteps) + " 步，您总共消去了 " +
-                       std::to_string(c.tilesRemoved) + " 个方格，台面还有 " +
-                       std::to_string(tilesLeft) + " 个方格。\r\n\r\n";
-    text += "所用时间：" + formatDuration(elapsedMs) + " 平均单耗 ";
-    text += c.tilesRemoved == 0 ? std::string(texts::kNoAverage)
-                                : formatDuration(elapsedMs / c.tilesRemoved);
+    using texts::TextId;
+    const std::string average = c.tilesRemoved == 0 ? texts::text(TextId::NoAverage)
+                                                    : formatDuration(elapsedMs / c.tilesRemoved);
+    std::string text =
+        texts::format(TextId::Report, {std::to_string(c.steps), std::to_string(c.eliminatingSteps),
+                                       std::to_string(c.tilesRemoved), std::to_string(tilesLeft),
+                                       formatDuration(elapsedMs), average});
     if (c.tilesRemoved == 100) {
-        text += texts::kVictoryLine;
+        text += "\r\n\r\n" + texts::text(TextId::VictoryLine);
     }
     return text;
 }
@@ -127,7 +128,7 @@ void newGame(Game& game) {
 }
 
 void confirmNewGame(Game& game) {
-    if (game.view.askOkCancel(std::string(texts::kConfirmNewGame))) {
+    if (game.view.askOkCancel(texts::text(texts::TextId::ConfirmNewGame))) {
         newGame(game);
     }
 }

@@ -8,32 +8,25 @@ namespace replay {
 
 namespace {
 
-constexpr std::string_view kAlreadyReplaying = "当前正在演示中，请先终止当前演示再开始新的演示！";
-constexpr std::string_view kPromptHead = "第 ";
-constexpr std::string_view kOutOfRange = " 步出错(数字超出范围，最小值 1；最大值 100)：";
-constexpr std::string_view kTileMissing = " 步出错(数字不存在)：";
-constexpr std::string_view kPromptTail = "\r\n\r\n请问是否继续自动演示？(继续则忽略此步)";
+using engine::texts::TextId;
 
 // A line shown in a prompt is cut after this many bytes: a box showing a megabyte-long line
 // would take seconds to lay out and would not fit any screen.
 constexpr std::size_t kShownLineBytes = 200;
 
-std::string prompt(const StepLine& line, std::string_view middle) {
-    std::string text(kPromptHead);
-    text += std::to_string(line.lineNumber);
-    text += middle;
+std::string prompt(const StepLine& line, TextId id) {
+    std::string shown;
     if (line.lineText.size() <= kShownLineBytes) {
-        text += line.lineText;
+        shown = line.lineText;
     } else {
         std::size_t cut = kShownLineBytes;
         while (cut > 0 && (static_cast<unsigned char>(line.lineText[cut]) & 0xC0) == 0x80) {
             --cut; // never inside a UTF-8 character
         }
-        text.append(line.lineText, 0, cut);
-        text += "…";
+        shown.assign(line.lineText, 0, cut);
+        shown += "…";
     }
-    text += kPromptTail;
-    return text;
+    return engine::texts::format(id, {std::to_string(line.lineNumber), shown});
 }
 
 bool inRange(std::int32_t n) {
@@ -46,7 +39,7 @@ void ReplayDriver::startReplay(std::string_view text) {
     // A stopped replay is Idle already while it finishes its move and its settlement; until
     // replayActive is cleared it still owns the board, so a new replay is refused then too.
     if (state_ != ReplayState::Idle || game_.replayActive) {
-        host_.showInfo(std::string(kAlreadyReplaying));
+        host_.showInfo(engine::texts::text(TextId::AlreadyReplaying));
         return;
     }
     game_.replayActive = true;
@@ -75,7 +68,7 @@ ReplayDriver::Ending ReplayDriver::playLines(std::string_view text) {
 
     for (const StepLine& line : parseStepScript(text)) {
         if (!inRange(line.first) || !inRange(line.second)) {
-            if (const auto ending = askToContinue(prompt(line, kOutOfRange))) {
+            if (const auto ending = askToContinue(prompt(line, TextId::OutOfRange))) {
                 return *ending;
             }
             continue;
@@ -85,7 +78,7 @@ ReplayDriver::Ending ReplayDriver::playLines(std::string_view text) {
         const auto first = game_.board.findTile(line.first);
         const auto second = first ? game_.board.findTile(line.second) : std::nullopt;
         if (!second) {
-            if (const auto ending = askToContinue(prompt(line, kTileMissing))) {
+            if (const auto ending = askToContinue(prompt(line, TextId::TileMissing))) {
                 return *ending;
             }
             continue;
@@ -170,18 +163,9 @@ void ReplayDriver::onStepBoxKey(int keyCode, int modifiers) {
 
 void ReplayDriver::showInstructions() {
     namespace texts = engine::texts;
-    std::string text =
-        "请先复制类似这样格式的文本到剪辑板：\r\n\r\n1,91\r\n91,11\r\n91,12\r\n91,13\r\n\r\n"
-        "然后再到步骤编辑框中按下 Ctrl + B 组合键，就可以演示您自定义的走法了\r\n\r\n"
-        "PS：当您的走法也成功消掉全部时，欢迎联系";
-    text += texts::kMakerMessenger;
-    text += "（";
-    text += texts::kMakerMessengerNumber;
-    text += "）或发送邮件（";
-    text += texts::kMakerEmail;
-    text += "）将您的走法步骤以及个人信息通知作者，作者将在下一个版本录入您的走法到成功走法库中，"
-            "供展示给其他玩者观摩！";
-    host_.showInfo(text);
+    host_.showInfo(
+        texts::format(TextId::Instructions, {texts::text(TextId::MakerMessenger),
+                                             texts::kMakerMessengerNumber, texts::kMakerEmail}));
 }
 
 } // namespace replay

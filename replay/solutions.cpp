@@ -1,6 +1,8 @@
 // The three built-in solutions: their menu captions and their step scripts.
 #include "solutions.h"
 
+#include "engine/texts.h"
+
 namespace replay {
 
 namespace {
@@ -48,11 +50,15 @@ constexpr std::string_view kScript3 =
 
 } // namespace
 
+// The captions are translated where the menu shows them (context engine::texts::kContext).
 const std::array<Solution, 3> kSolutions = {{
-    {"1、作者：Dovrin - 步数：111步 - 亮点：91配对 - 录入时间：2010年9月1日", kScript1},
-    {"2、作者：Dovrin - 步数：101步 - 亮点：刷新上次他本人保持的纪录 - 录入时间：2010年9月2日",
+    {QUORVANE_TEXT("game", "1、作者：Dovrin - 步数：111步 - 亮点：91配对 - 录入时间：2010年9月1日"),
+     kScript1},
+    {QUORVANE_TEXT("game", "2、作者：Dovrin - 步数：101步 - 亮点：刷新上次他本人保持的纪录 - "
+                           "录入时间：2010年9月2日"),
      kScript2},
-    {"3、作者：Dovrin - 步数：99步 - 亮点：王者归来，继续刷新纪录 - 录入时间：2010年9月2日",
+    {QUORVANE_TEXT("game", "3、作者：Dovrin - 步数：99步 - 亮点：王者归来，继续刷新纪录 - "
+                           "录入时间：2010年9月2日"),
      kScript3},
 }};
 

@@ -1,4 +1,5 @@
 // The program: the application object, the main window's set-up, and the event loop.
+#include "ui/language.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ int main(int argc, char* argv[]) {
     // The program ends when the main window closes, and only then: a closed message box or the
     // window hidden in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop's language, before any text is made.
+    ui::applyDesktopLanguage();
 
     ui::SteadyClock clock;
     ui::ThreadSleeper sleeper;

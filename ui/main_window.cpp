@@ -192,7 +192,7 @@ QIcon MainWindow::windowIcon32() const {
 }
 
 void MainWindow::showRules() {
-    messageBox(QString::fromUtf8(texts::kRules), Buttons::Ok);
+    messageBox(texts::translated(texts::kRules), Buttons::Ok);
 }
 
 void MainWindow::setTitle(const std::string& text) {

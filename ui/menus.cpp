@@ -19,11 +19,11 @@ namespace ui {
 // ---- The menu ------------------------------------------------------------------------------
 
 void MainWindow::createMenu() {
-    menu_ = new QMenu(QString::fromUtf8(texts::kMenuFile), this);
+    menu_ = new QMenu(texts::translated(texts::kMenuFile), this);
     // Each command is one action, shared by every place that pops the menu up. It runs as an
     // event of its own, after the menu has closed.
-    const auto command = [this](QMenu* into, const char* caption, std::function<void()> body) {
-        auto* a = new QAction(QString::fromUtf8(caption), this);
+    const auto command = [this](QMenu* into, const QString& caption, std::function<void()> body) {
+        auto* a = new QAction(caption, this);
         into->addAction(a);
         actions_.append(a);
         connect(
@@ -39,36 +39,40 @@ void MainWindow::createMenu() {
 
     // A new game or a settlement in the middle of a move or a replay replaces the board; the
     // move and the replay notice and end without touching it.
-    command(menu_, texts::kMenuNewGame, [this] { engine::confirmNewGame(game_); });
-    settleAction_ = command(menu_, texts::kMenuSettle, [this] { engine::settle(game_); });
+    command(menu_, texts::translated(texts::kMenuNewGame),
+            [this] { engine::confirmNewGame(game_); });
+    settleAction_ =
+        command(menu_, texts::translated(texts::kMenuSettle), [this] { engine::settle(game_); });
     settleAction_->setEnabled(false);
     menu_->addSeparator();
-    command(menu_, texts::kMenuRules, [this] { showRules(); });
-    command(menu_, texts::kMenuAbout, [this] { showAbout(); });
-    command(menu_, texts::kMenuReleasePage, [this] { openReleasePage(); });
+    command(menu_, texts::translated(texts::kMenuRules), [this] { showRules(); });
+    command(menu_, texts::translated(texts::kMenuAbout), [this] { showAbout(); });
+    command(menu_, texts::translated(texts::kMenuReleasePage), [this] { openReleasePage(); });
     menu_->addSeparator();
-    quietAction_ = command(menu_, texts::kMenuQuiet, [] {});
+    quietAction_ = command(menu_, texts::translated(texts::kMenuQuiet), [] {});
     quietAction_->setCheckable(true);
-    keepOnTopAction_ = command(menu_, texts::kMenuKeepOnTop, [this] { applyKeepOnTop(); });
+    keepOnTopAction_ =
+        command(menu_, texts::translated(texts::kMenuKeepOnTop), [this] { applyKeepOnTop(); });
     keepOnTopAction_->setCheckable(true);
     menu_->addSeparator();
-    QMenu* solutions = menu_->addMenu(QString::fromUtf8(texts::kMenuSolutions));
+    QMenu* solutions = menu_->addMenu(texts::translated(texts::kMenuSolutions));
     for (std::size_t i = 0; i < replay::kSolutions.size(); ++i) {
         const replay::Solution& solution = replay::kSolutions[i];
         solutionActions_[i] =
-            command(solutions, std::string(solution.caption).c_str(),
+            command(solutions, texts::translatedGameText(solution.caption),
                     [this, script = std::string(solution.script)] { driver_.startReplay(script); });
     }
     solutions->addSeparator();
-    command(solutions, texts::kMenuMySteps, [this] { driver_.showInstructions(); });
+    command(solutions, texts::translated(texts::kMenuMySteps),
+            [this] { driver_.showInstructions(); });
     menu_->addSeparator();
-    command(menu_, texts::kMenuExit, [this] { exitProgram(); });
+    command(menu_, texts::translated(texts::kMenuExit), [this] { exitProgram(); });
     menu_->addSeparator();
-    command(menu_, texts::kMenuCancel, [] {});
+    command(menu_, texts::translated(texts::kMenuCancel), [] {});
 }
 
 QAction* MainWindow::action(const char* caption) const {
-    const QString text = QString::fromUtf8(caption);
+    const QString text = texts::translated(caption);
     for (QAction* a : actions_) {
         if (a->text() == text) {
             return a;

@@ -24,7 +24,7 @@ ReplayPanel::ReplayPanel(QWidget* owner)
     setObjectName(QStringLiteral("ReplayPanel"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     const auto button = [this](const char* name, const char* caption, QRect place) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        auto* b = new QPushButton(texts::translated(caption), this);
         b->setObjectName(QString::fromUtf8(name));
         b->setGeometry(place);
         b->setAutoDefault(false);
@@ -36,8 +36,8 @@ ReplayPanel::ReplayPanel(QWidget* owner)
     connect(stop_, &QPushButton::clicked, this, &ReplayPanel::stopClicked);
     connect(pause_, &QPushButton::clicked, this, [this] {
         // The caption is the panel's record of a pause.
-        const bool pause = pause_->text() == QString::fromUtf8(texts::kPanelPause);
-        pause_->setText(QString::fromUtf8(pause ? texts::kPanelResume : texts::kPanelPause));
+        const bool pause = pause_->text() == texts::translated(texts::kPanelPause);
+        pause_->setText(texts::translated(pause ? texts::kPanelResume : texts::kPanelPause));
         emit pauseClicked(pause);
     });
     connect(exit_, &QPushButton::clicked, this, &ReplayPanel::exitClicked);

@@ -1,6 +1,8 @@
 // The step box.
 #include "step_box.h"
 
+#include "ui/ui_texts.h"
+
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -10,7 +12,7 @@ namespace ui {
 
 StepBox::StepBox(QWidget* parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("编辑框步骤"));
-    setAccessibleName(QStringLiteral("步骤"));
+    setAccessibleName(texts::translated(texts::kStepBoxName));
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setAcceptRichText(false);

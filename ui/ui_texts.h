@@ -1,25 +1,58 @@
-// The window layer's player-facing texts, in UTF-8.
+// The window layer's player-facing texts: Chinese source texts, shown through Qt's translators.
 #pragma once
 
 #include "engine/texts.h"
+
+#include <QCoreApplication>
+#include <QString>
 
 #include <string>
 
 namespace ui::texts {
 
+// The translation context of the texts in this file.
+inline constexpr const char* kContext = "window";
+
+inline QString translated(const char* source) {
+    return QCoreApplication::translate(kContext, source);
+}
+
+// A text of the toolkit-free layers (their context), such as a solution's caption.
+inline QString translatedGameText(std::string_view source) {
+    return QCoreApplication::translate(engine::texts::kContext, std::string(source).c_str());
+}
+
+inline QString utf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+//: The window title. %1 is the program's name, %2 its version, %3 the maker's web address.
+inline constexpr const char* kTitle = QUORVANE_TEXT("window", "%1 v%2 - 数字角力游戏  官网：%3");
+//: The window title before the board is set up. %1 is the program's name, %2 its version.
+inline constexpr const char* kFormTitle = QUORVANE_TEXT("window", "%1 v%2 - 数字角力游戏");
+//: The tray icon's tip. %1 is the program's name.
+inline constexpr const char* kTrayTip = QUORVANE_TEXT("window", "%1 - 数字角力游戏");
+//: The about box. %1 is the program's name, %2 its version, %3 the maker's web address.
+inline constexpr const char* kAbout = QUORVANE_TEXT(
+    "window",
+    "%1 v%2 - 数字角力游戏\r\n\r\n纵横对调，相加消格，以消掉全部方格为胜。\r\n\r\n官网：%3");
+
 inline std::string defaultTitle() {
-    return std::string(engine::texts::kProgramName) + " v" +
-           std::string(engine::texts::kProgramVersion) + " - 数字角力游戏  官网：" +
-           std::string(engine::texts::kMakerWebAddress);
+    namespace et = engine::texts;
+    return translated(kTitle)
+        .arg(utf8(et::kProgramName), utf8(et::kProgramVersion), utf8(et::kMakerWebAddress))
+        .toStdString();
 }
 
 inline std::string formTitle() {
-    return std::string(engine::texts::kProgramName) + " v" +
-           std::string(engine::texts::kProgramVersion) + " - 数字角力游戏";
+    namespace et = engine::texts;
+    return translated(kFormTitle)
+        .arg(utf8(et::kProgramName), utf8(et::kProgramVersion))
+        .toStdString();
 }
 
 inline std::string trayTip() {
-    return std::string(engine::texts::kProgramName) + " - 数字角力游戏";
+    return translated(kTrayTip).arg(utf8(engine::texts::kProgramName)).toStdString();
 }
 
 inline std::string releasePageUrl() {
@@ -28,13 +61,14 @@ inline std::string releasePageUrl() {
 }
 
 inline std::string aboutText() {
-    return std::string(engine::texts::kProgramName) + " v" +
-           std::string(engine::texts::kProgramVersion) +
-           " - 数字角力游戏\r\n\r\n纵横对调，相加消格，以消掉全部方格为胜。\r\n\r\n官网：" +
-           std::string(engine::texts::kMakerWebAddress);
+    namespace et = engine::texts;
+    return translated(kAbout)
+        .arg(utf8(et::kProgramName), utf8(et::kProgramVersion), utf8(et::kMakerWebAddress))
+        .toStdString();
 }
 
-inline constexpr const char* kRules =
+inline constexpr const char* kRules = QUORVANE_TEXT(
+    "window",
     "以纵横的方式，将任意两个数字方格对调（分别点击两个方格），并相加其数值，如有超过一百的，再减去"
     "一百，得最后结果，并据此隐匿去结果数值对应的方格。\r\n\r\n"
     "游戏不限时间，直到将全部方格全部消去或用户自己选择终止，游戏才算结束。\r\n\r\n"
@@ -45,26 +79,29 @@ inline constexpr const char* kRules =
     "同时消散，力捧全球冠军之杯！\r\n\r\n"
     "游戏以方格多寡和所用时间而分优劣，方格越少以及使用的时间越短代表成绩越高。\r\n\r\n"
     "游戏方法：右键点击菜单项“新游戏”可以开始新的一局，然后点击任意格可以正式开始游戏并计时，右键点"
-    "击菜单项“终止清算”可以结束游戏并计算您的当前游戏成绩！";
+    "击菜单项“终止清算”可以结束游戏并计算您的当前游戏成绩！");
 
 // The pop-up menu.
-inline constexpr const char* kMenuFile = "文件";
-inline constexpr const char* kMenuNewGame = "新游戏";
-inline constexpr const char* kMenuSettle = "终止清算";
-inline constexpr const char* kMenuRules = "规则...";
-inline constexpr const char* kMenuAbout = "关于...";
-inline constexpr const char* kMenuReleasePage = "发布页(更新)...";
-inline constexpr const char* kMenuQuiet = "安静模式";
-inline constexpr const char* kMenuKeepOnTop = "保持最前";
-inline constexpr const char* kMenuSolutions = "成功走法";
-inline constexpr const char* kMenuMySteps = "演示我的步骤...";
-inline constexpr const char* kMenuExit = "退出";
-inline constexpr const char* kMenuCancel = "取消此菜单";
+inline constexpr const char* kMenuFile = QUORVANE_TEXT("window", "文件");
+inline constexpr const char* kMenuNewGame = QUORVANE_TEXT("window", "新游戏");
+inline constexpr const char* kMenuSettle = QUORVANE_TEXT("window", "终止清算");
+inline constexpr const char* kMenuRules = QUORVANE_TEXT("window", "规则...");
+inline constexpr const char* kMenuAbout = QUORVANE_TEXT("window", "关于...");
+inline constexpr const char* kMenuReleasePage = QUORVANE_TEXT("window", "发布页(更新)...");
+inline constexpr const char* kMenuQuiet = QUORVANE_TEXT("window", "安静模式");
+inline constexpr const char* kMenuKeepOnTop = QUORVANE_TEXT("window", "保持最前");
+inline constexpr const char* kMenuSolutions = QUORVANE_TEXT("window", "成功走法");
+inline constexpr const char* kMenuMySteps = QUORVANE_TEXT("window", "演示我的步骤...");
+inline constexpr const char* kMenuExit = QUORVANE_TEXT("window", "退出");
+inline constexpr const char* kMenuCancel = QUORVANE_TEXT("window", "取消此菜单");
 
 // The replay panel.
-inline constexpr const char* kPanelStop = "终止演示";
-inline constexpr const char* kPanelPause = "暂停演示";
-inline constexpr const char* kPanelResume = "继续演示";
-inline constexpr const char* kPanelExit = "退出程序";
+inline constexpr const char* kPanelStop = QUORVANE_TEXT("window", "终止演示");
+inline constexpr const char* kPanelPause = QUORVANE_TEXT("window", "暂停演示");
+inline constexpr const char* kPanelResume = QUORVANE_TEXT("window", "继续演示");
+inline constexpr const char* kPanelExit = QUORVANE_TEXT("window", "退出程序");
+
+// The step box's name as a screen reader reads it.
+inline constexpr const char* kStepBoxName = QUORVANE_TEXT("window", "步骤");
 
 } // namespace ui::texts

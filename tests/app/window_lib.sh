@@ -2,6 +2,8 @@
 # Sourced, not run. Needs xdotool, xprop, xwininfo (x11-utils) and ImageMagick's import.
 
 DEFAULT_TITLE='Talbrisk·Quorvane v2.1 - 数字角力游戏  官网：http://www.talbrisk.example'
+# That is the Chinese title: the game starts in Chinese here, whatever the tester's languages.
+export LANGUAGE=zh_CN
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

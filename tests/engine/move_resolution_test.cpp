@@ -38,7 +38,7 @@ struct MoveCase {
     int steps, eliminating, tilesRemoved;
 };
 
-const std::string kGone(engine::texts::kResultGone);
+const std::string kGone = "(该结果数值对应的方格已经不存在)";
 const std::string kIllegal(engine::texts::kCannotSwap);
 
 const MoveCase kMoves[] = {

@@ -102,7 +102,7 @@ TEST(BuiltInSolutions, EachWinsThroughTheRules) {
                     hundred.push_back(line);
                 }
             } else if (call.rfind("title ", 0) == 0 &&
-                       call.find(engine::texts::kResultGone) != std::string::npos) {
+                       call.find("(该结果数值对应的方格已经不存在)") != std::string::npos) {
                 resultGone.push_back(line);
             } else if (call == "look 100 Selected") {
                 EXPECT_TRUE(game.board.tile(engine::TileRef{100}).enabled)
