@@ -11,6 +11,10 @@ here=$(dirname "$0")
 . "$here/../app/window_lib.sh"
 trap 'stop_game; session_stop' EXIT
 
+# With Qt's Wayland plugin at hand, Qt by itself would run natively on Wayland here: the choice
+# of Xwayland must be the game's.
+dpkg-query -W -f='${Status}' qt6-wayland 2>/dev/null | grep -q "install ok installed" ||
+    fail "qt6-wayland is not installed (scripts/install-deps installs it)"
 session_start
 start_mutter
 screen_w=1920 screen_h=1080
