@@ -24,7 +24,9 @@ session_start() {
     SESSION_DIR=$(mktemp -d /tmp/quorvane-wayland.XXXXXX)
     mkdir -m 700 "$SESSION_DIR/run"
     export XDG_RUNTIME_DIR=$SESSION_DIR/run
-    export XDG_CONFIG_HOME=$SESSION_DIR/config
+    # The compositors' caches (shaders, settings) stay in the session's folder too.
+    export XDG_CONFIG_HOME=$SESSION_DIR/config XDG_CACHE_HOME=$SESSION_DIR/cache
+    export XDG_DATA_HOME=$SESSION_DIR/data XDG_STATE_HOME=$SESSION_DIR/state
     unset DISPLAY XAUTHORITY WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
     unset XDG_SESSION_DESKTOP QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
     # A bus that starts no services of its own: whatever runs in the session, the test started.
