@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -152,7 +153,13 @@ void MainWindow::installTrayIcon() {
     }
     tray_->setIcon(windowIcon());
     tray_->setToolTip(QString::fromStdString(texts::trayTip()));
-    tray_->show(); // without a tray this does nothing, and the game goes on without it
+    // Over X11 Qt shows the icon in whatever tray there is, also one that starts later, and
+    // quietly waits while there is none. Elsewhere only a tray that is there now can be used, and
+    // showing the icon without one makes Qt complain on the console; the game goes on without it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") ||
+        QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_->show();
+    }
 }
 
 void MainWindow::onTrayEvent(int code) {
