@@ -28,6 +28,8 @@ session_start() {
     export XDG_CONFIG_HOME=$SESSION_DIR/config XDG_CACHE_HOME=$SESSION_DIR/cache
     export XDG_DATA_HOME=$SESSION_DIR/data XDG_STATE_HOME=$SESSION_DIR/state
     unset DISPLAY XAUTHORITY WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
+    # A Chinese desktop: the checks read the game's own titles.
+    export LANGUAGE=zh_CN
     unset XDG_SESSION_DESKTOP QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
     # A bus that starts no services of its own: whatever runs in the session, the test started.
     cat >"$SESSION_DIR/bus.conf" <<CONF
