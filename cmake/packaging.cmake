@@ -10,20 +10,56 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 
+# Everything `cmake --install` installs, except that the program goes to /usr/games instead of
+# /usr/bin (install.cmake).
+set(_default_component ${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME})
+if(NOT _default_component)
+    set(_default_component Unspecified)
+endif()
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};${_default_component};/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian-program;/")
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Talbrisk <packages@talbrisk.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the long description below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-A ten by ten board of tiles numbered 1 to 100. Two tiles picked in the same
-row or column swap places, their numbers are added (less 100 past 100), and
-the tile bearing the result leaves the board. Every move is logged and can
-be replayed; three built-in solutions show how the board is cleared.")
-# The libraries linked by the program come from dpkg-shlibdeps; what Qt loads at run time
-# (fonts for the Chinese texts, the Wayland platform plugin) it cannot see.
+    "Talbrisk·Quorvane (数字角力游戏) is played on a ten by ten board of tiles
+numbered 1 to 100. Two tiles picked in the same row or column glide into
+each other's places, their numbers are added (less 100 past 100), and the
+tile that bears the result leaves the board. Tile 100 rests for three moves
+after each use, and the last two tiles go only together, when they add up
+to exactly 100. A report gives the moves and the time taken.
+
+Every move is logged, and a copied log replays move by move with all its
+animations; three built-in solutions show how the board is cleared.")
+
+# Dependencies. dpkg-shlibdeps finds the libraries the program links (Qt's Core, Gui, Widgets
+# and Multimedia, libxcb); what the program needs at run time but does not link is added here.
+# Debian 12's libqt6gui6 carries the xcb platform plugin and the PNG reader (the program's
+# icons are PNG, compiled in), and libqt6multimedia6 carries the PulseAudio back end that the
+# program's sound stream uses (QAudioSink; the FFmpeg and GStreamer plugins serve media
+# players only and are not loaded).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei | fonts-noto-cjk")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
+# Depends: a font with the Chinese glyphs. The window title, the menus, the boxes and the
+# tiles' preferred faces are Chinese; the three are the faces the tiles ask for by name.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei | fonts-noto-cjk | fonts-arphic-uming")
+# Recommends, each of them making the game better wherever it is installed:
+# - a sound server: Qt Multimedia plays through PulseAudio's client library, which reaches
+#   PipeWire's PulseAudio service or PulseAudio itself; without one the game plays silently.
+# - Qt's own translations: the boxes' buttons and the step box's context menu in the player's
+#   language (确定, 取消 on a Chinese desktop) instead of English.
+# - Qt's SVG icon engine: the desktops' icon themes (Breeze, Adwaita) are largely SVG; with it
+#   the message boxes show the desktop's own warning icon rather than Qt's built-in one.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio, qt6-translations-l10n, libqt6svg6")
+# Suggests, each of them useful only on some desktops:
+# - qt6-wayland: the game uses the session's X server (Xwayland) on a Wayland session, because
+#   it places its own windows; Qt's Wayland platform plugin is needed only on a Wayland session
+#   without Xwayland.
+# - GNOME Shell shows tray icons (the game's hides and shows its window) only with this
+#   extension; other desktops have a tray of their own.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland, gnome-shell-extension-appindicator")
 
 include(CPack)

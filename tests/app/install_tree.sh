@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix lays out exactly the expected files, and the pieces of
 # the desktop integration point at each other: the entry's Exec at the installed program, its
-# Icon at installed icons of the right sizes, the metainfo at the entry and the program.
+# Icon at installed icons of the right sizes, the metainfo at the entry and the program; the
+# manual page is found by man.
 set -u
 build=$1 prefix=$2 expected=$3
 fail() { echo "FAIL: $*"; exit 1; }
@@ -36,6 +37,12 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
 grep -q "<binary>$program</binary>" "$metainfo" || fail "metainfo does not provide $program"
 out=$(appstreamcli validate-tree --no-net --strict --override=cid-maybe-not-rdns=pedantic "$prefix" 2>&1) ||
     { echo "$out"; fail "appstreamcli validate-tree"; }
+
+# `man 6 quorvane` finds the manual page below the prefix, and it renders without a complaint.
+page=$(MANPATH=$prefix/share/man man -w 6 quorvane 2>&1)
+[ "$page" = "$prefix/share/man/man6/quorvane.6.gz" ] || fail "man -w 6 quorvane: $page"
+complaints=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+[ -z "$complaints" ] || fail "the manual page does not render cleanly: $complaints"
 
 # Nothing may lead the installed program back into the build or source tree.
 paths=$(readelf -d "$prefix/bin/$program" | grep -E 'R(UN)?PATH')

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# cpack builds a Debian package with exactly the installed files under /usr, sensible control
-# fields, dependencies computed from the binary, and a stripped program.
+# cpack builds a Debian package with exactly the installed files under /usr (the program in
+# /usr/games instead of bin/), sensible control fields, dependencies computed from the binary, a
+# stripped program, and a changelog and a manual page of the package's version.
 set -u
 build=$1 outdir=$2 expected=$3 version=$4
 fail() { echo "FAIL: $*"; exit 1; }
@@ -15,7 +16,7 @@ arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "quorvane_${version}_${arch}.deb" ] || fail "package file named $(basename "$deb")"
 
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort)
-if ! diff -u "$expected" <(echo "$listed"); then
+if ! diff -u <(sed 's|^bin/quorvane$|games/quorvane|' "$expected" | LC_ALL=C sort) <(echo "$listed"); then
     fail "package files differ from $expected (- expected, + packaged under /usr)"
 fi
 
@@ -26,7 +27,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 [[ $(field Maintainer) == *"@talbrisk.example>" ]] || fail "Maintainer: $(field Maintainer)"
 depends=$(field Depends)
-for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-wqy-zenhei; do
+for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 fonts-wqy-zenhei; do
     [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* || ", $depends," == *", $dep |"* ]] ||
         fail "Depends lacks $dep: $depends"
 done
@@ -34,6 +35,11 @@ done
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$deb" "$tree"
-file -b "$tree/usr/bin/quorvane" | grep -q ', stripped' || fail "packaged program is not stripped"
+file -b "$tree/usr/games/quorvane" | grep -q ', stripped' || fail "packaged program is not stripped"
+doc=$tree/usr/share/doc/quorvane
+logged=$(dpkg-parsechangelog -l "$doc/changelog.gz" -S Version 2>&1) || fail "changelog.gz: $logged"
+[ "$logged" = "$version" ] || fail "the changelog's latest entry is $logged, the package $version"
+th=$(zcat "$tree/usr/share/man/man6/quorvane.6.gz" | grep -m1 '^\.TH ')
+[[ $th == '.TH QUORVANE 6 '*" \"quorvane $version\" "* ]] || fail "manual page header: $th"
 echo "package $(basename "$deb"): $(wc -l <"$expected") files, $(stat -c %s "$deb") bytes"
 echo "Depends: $depends"
