@@ -18,6 +18,9 @@ start_pulse() {
     fail "the private PulseAudio server did not start"
 }
 
+# pactl's reports, read below, in English whatever the game's language.
+pactl() { LANGUAGE= LC_ALL=C command pactl "$@"; }
+
 stop_pulse() {
     [ -n "${PULSE_PID:-}" ] || return 0
     kill "$PULSE_PID" 2>/dev/null
