@@ -428,20 +428,25 @@ void MainWindow::onBoardTileKey(Qt::MouseButton button) {
 }
 
 void MainWindow::updateCursorFocus() {
-    TileWidget* now = board_->hasFocus() && lastHovered_ ? tileWidget(*lastHovered_) : nullptr;
+    const std::optional<int> now =
+        board_->hasFocus() && lastHovered_ && tileWidget(*lastHovered_) != nullptr ? lastHovered_
+                                                                                   : std::nullopt;
     if (now == focusedTile_) {
         return;
     }
-    if (focusedTile_ != nullptr) {
-        focusedTile_->setCursorFocus(false);
+    if (focusedTile_) {
+        if (TileWidget* previous = tileWidget(*focusedTile_)) {
+            previous->setCursorFocus(false);
+        }
     }
     focusedTile_ = now;
-    if (now == nullptr) {
+    if (!now) {
         return;
     }
-    now->setCursorFocus(true);
+    TileWidget* tile = tileWidget(*now);
+    tile->setCursorFocus(true);
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(now, QAccessible::Focus);
+        QAccessibleEvent event(tile, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -147,7 +147,7 @@ private:
     BoardFocus* board_ = nullptr;
     // Where the cursor's tile stood when it was removed: the next arrow moves on from there.
     std::optional<Cell> vacatedCursorCell_;
-    QPointer<TileWidget> focusedTile_;
+    std::optional<int> focusedTile_; // the tile announced as focused
     GlidePlan glidePlan_{};
 
     QMenu* menu_ = nullptr;
