@@ -6,6 +6,7 @@
 #include "ui/board_cursor.h"
 #include "ui/step_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
@@ -253,6 +254,47 @@ TEST_F(KeyboardTest, TileKeysActAsTheMouseButtons) {
     EXPECT_TRUE(cues.empty());
     EXPECT_FALSE(window->game().state.firstPick.has_value());
     EXPECT_FALSE(menu->isVisible());
+}
+
+// Guards what assistive technology reads of a tile: a button named by its number, selected and
+// checked while picked, unavailable while resting, focused while it is the cursor on the focused
+// board, and the press action that picks it as a click does.
+TEST_F(KeyboardTest, TilesTellAssistiveTechnologyTheirState) {
+    const auto iface = [this](int n) { return QAccessible::queryAccessibleInterface(tile(n)); };
+    ASSERT_NE(iface(45), nullptr);
+    EXPECT_EQ(iface(45)->role(), QAccessible::Button);
+    EXPECT_EQ(iface(45)->text(QAccessible::Name), QStringLiteral("45"));
+    QAccessibleActionInterface* action = iface(45)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    action->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(uitest::waitFor([this] { return window->game().state.firstPick.has_value(); }));
+    EXPECT_EQ(window->game().state.firstPick, engine::TileRef{45});
+    EXPECT_TRUE(iface(45)->state().selected);
+    EXPECT_TRUE(iface(45)->state().checked);
+    EXPECT_FALSE(iface(46)->state().checked);
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), engine::SoundCue::Click), 1);
+    EXPECT_EQ(window->lastHovered(), std::nullopt); // the action does not move the cursor
+
+    focusBoard();
+    key(Qt::Key_Down);
+    EXPECT_TRUE(iface(1)->state().focused);
+    key(Qt::Key_Right);
+    EXPECT_FALSE(iface(1)->state().focused);
+    EXPECT_TRUE(iface(2)->state().focused);
+    key(Qt::Key_Tab); // back to the step box: no tile has the focus
+    EXPECT_FALSE(iface(2)->state().focused);
+
+    // The pick put back, 100 + 30 = 130(30) rests tile 100, which then takes no press.
+    click(45, Qt::RightButton);
+    click(100);
+    click(30);
+    ASSERT_FALSE(tile(100)->isEnabled());
+    EXPECT_TRUE(iface(100)->state().disabled);
+    iface(100)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->game().state.firstPick.has_value());
 }
 
 // Counts the mouse events that reach any widget.
