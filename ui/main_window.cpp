@@ -92,6 +92,8 @@ MainWindow::MainWindow(engine::Clock& clock, Sleeper& sleeper)
 MainWindow::~MainWindow() {
     // Nothing may wait on this window any more.
     ending_ = true;
+    // Taking the window down moves the focus off the board; this window no longer listens.
+    disconnect(board_, nullptr, this, nullptr);
     engine::abandonGame(game_);
 }
 
