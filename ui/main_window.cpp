@@ -6,6 +6,7 @@
 #include "ui/tile_widget.h"
 #include "ui/ui_texts.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -63,12 +64,36 @@ MainWindow::MainWindow(engine::Clock& clock, Sleeper& sleeper)
     stepBox_ = new StepBox(this);
     connect(stepBox_, &StepBox::keyPressed, this, &MainWindow::onStepBoxKey);
 
+    // The board follows the step box in the focus chain, so the step box keeps the focus the
+    // window opens with; it lies under the tiles, which are created later.
+    board_ = new BoardFocus(this);
+    board_->setGeometry(0, 0, 10 * kTileSide, 10 * kTileSide);
+    connect(board_, &BoardFocus::arrowPressed, this, &MainWindow::onBoardArrow);
+    connect(board_, &BoardFocus::tileKeyPressed, this, &MainWindow::onBoardTileKey);
+    // Qt announces the board itself right after its focus-in handler; the cursor tile follows.
+    connect(board_, &BoardFocus::focusChanged, this, [this](bool in) {
+        if (in) {
+            QTimer::singleShot(0, this, &MainWindow::updateCursorFocus);
+        } else {
+            updateCursorFocus();
+        }
+    });
+    // Screen readers learn of status texts and refusals in the title bar as name changes.
+    connect(this, &QWidget::windowTitleChanged, this, [this] {
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    });
+
     createMenu();
 }
 
 MainWindow::~MainWindow() {
     // Nothing may wait on this window any more.
     ending_ = true;
+    // Taking the window down moves the focus off the board; this window no longer listens.
+    disconnect(board_, nullptr, this, nullptr);
     engine::abandonGame(game_);
 }
 
@@ -89,6 +114,11 @@ TileWidget* MainWindow::cloneTile() {
     TileWidget* tile = template_->clone();
     connect(tile, &TileWidget::released, this, &MainWindow::onTileReleased);
     connect(tile, &TileWidget::mouseMoved, this, &MainWindow::onTileMouseMove);
+    connect(tile, &TileWidget::pressRequested, this, [this](TileWidget* t) {
+        if (t->isEnabled()) {
+            onTileReleased(t, Qt::LeftButton);
+        }
+    });
     return tile;
 }
 
@@ -96,6 +126,7 @@ void MainWindow::setUpMainWindow() {
     if (ending_) {
         return;
     }
+    vacatedCursorCell_.reset(); // a new board: the next arrow starts at the top left
     // 1. The tiles, laid out left to right; a new row after each number ending in "0".
     int x = 0;
     int y = 0;
@@ -247,6 +278,9 @@ void MainWindow::destroyTile(engine::TileRef tile) {
     w->deleteLater();
     if (lastHovered_ == tile.number) {
         lastHovered_.reset();
+        const engine::Tile& t = game_.board.tile(tile);
+        vacatedCursorCell_ = Cell{t.row, t.column};
+        updateCursorFocus();
     }
 }
 
@@ -361,6 +395,62 @@ void MainWindow::onTileMouseMove(TileWidget* tile) {
         playCue(engine::SoundCue::Hover);
     }
     lastHovered_ = number;
+    vacatedCursorCell_.reset();
+    updateCursorFocus();
+}
+
+void MainWindow::onBoardArrow(CursorDirection direction) {
+    if (ending_ || game_.state.busy) {
+        return;
+    }
+    std::optional<Cell> from = vacatedCursorCell_;
+    if (lastHovered_) {
+        const engine::Tile& t = game_.board.tile(engine::TileRef{*lastHovered_});
+        from = Cell{t.row, t.column};
+    }
+    if (const std::optional<int> target = cursorTarget(game_.board, from, direction)) {
+        if (TileWidget* tile = tileWidget(*target)) {
+            onTileMouseMove(tile);
+        }
+    }
+}
+
+void MainWindow::onBoardTileKey(Qt::MouseButton button) {
+    TileWidget* tile = lastHovered_ ? tileWidget(*lastHovered_) : nullptr;
+    // A disabled tile takes no key, as it takes no click.
+    if (ending_ || tile == nullptr || !tile->isEnabled()) {
+        return;
+    }
+    if (button == Qt::LeftButton) {
+        onTileReleased(tile, Qt::LeftButton);
+    } else if (engine::rightClickTile(game_, engine::TileRef{tile->number()})) {
+        // The menu opens at the tile, as it opens at the pointer for a right click.
+        menu_->popup(tile->mapToGlobal(QPoint(tile->width() / 2, tile->height() / 2)));
+    }
+}
+
+void MainWindow::updateCursorFocus() {
+    const std::optional<int> now =
+        board_->hasFocus() && lastHovered_ && tileWidget(*lastHovered_) != nullptr ? lastHovered_
+                                                                                   : std::nullopt;
+    if (now == focusedTile_) {
+        return;
+    }
+    if (focusedTile_) {
+        if (TileWidget* previous = tileWidget(*focusedTile_)) {
+            previous->setCursorFocus(false);
+        }
+    }
+    focusedTile_ = now;
+    if (!now) {
+        return;
+    }
+    TileWidget* tile = tileWidget(*now);
+    tile->setCursorFocus(true);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(tile, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 
 #include "engine/game.h"
 #include "replay/replay_driver.h"
+#include "ui/board_cursor.h"
 #include "ui/glide_plan.h"
 #include "ui/replay_panel.h"
 #include "ui/toolkit.h"
@@ -27,6 +28,7 @@ namespace ui {
 
 class TileWidget;
 class StepBox;
+class BoardFocus;
 
 // The tray handler's codes: left release, left double-click, right release / context key.
 inline constexpr int kTrayLeftRelease = 1;
@@ -83,6 +85,8 @@ public:
     QMenu* popupMenu() const { return menu_; }
     const GlidePlan& glidePlan() const { return glidePlan_; }
     std::optional<int> lastHovered() const { return lastHovered_; }
+    // The board's stop in the focus chain, which carries the keyboard cursor's keys.
+    BoardFocus* boardFocus() const { return board_; }
     bool soundOpened() const { return sound_ != nullptr; }
 
     engine::Game& game() { return game_; }
@@ -115,6 +119,12 @@ private:
     void onTileReleased(TileWidget* tile, Qt::MouseButton button);
     void onTileMouseMove(TileWidget* tile);
     void onStepBoxKey(int keyCode, int modifiers);
+    // The keyboard cursor: an arrow enters a tile as the pointer does; a tile key acts on the
+    // cursor tile as that mouse button's release does.
+    void onBoardArrow(CursorDirection direction);
+    void onBoardTileKey(Qt::MouseButton button);
+    // Puts assistive technology's focus on the cursor tile while the board has the focus.
+    void updateCursorFocus();
     TileWidget* cloneTile();
     // Waits ms; false when the move it belongs to has been abandoned meanwhile.
     bool animationWait(int ms, std::uint64_t generation);
@@ -134,6 +144,10 @@ private:
     StepBox* stepBox_ = nullptr;
     std::array<QPointer<TileWidget>, engine::kTileCount> tiles_{};
     std::optional<int> lastHovered_;
+    BoardFocus* board_ = nullptr;
+    // Where the cursor's tile stood when it was removed: the next arrow moves on from there.
+    std::optional<Cell> vacatedCursorCell_;
+    std::optional<int> focusedTile_; // the tile announced as focused
     GlidePlan glidePlan_{};
 
     QMenu* menu_ = nullptr;

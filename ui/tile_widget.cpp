@@ -4,10 +4,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QTimer>
 
 namespace ui {
 
@@ -50,15 +52,29 @@ void drawRing(QPainter& p, const QRect& outline, int inset, const QColor& topLef
     p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
 }
 
-// Tells assistive technology whether a tile is the selected pick.
+// A tile as assistive technology sees it: a button named by its number, selected and checked
+// while it is the first pick, unavailable while disabled, focused while it is the keyboard
+// cursor on the focused board, with the press action that picks it.
 class TileAccessible : public QAccessibleWidget {
 public:
     explicit TileAccessible(TileWidget* tile) : QAccessibleWidget(tile, QAccessible::Button) {}
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        const auto* tile = static_cast<const TileWidget*>(widget());
         s.selectable = true;
-        s.selected = static_cast<const TileWidget*>(widget())->selectedLook();
+        s.selected = tile->selectedLook();
+        s.checkable = true;
+        s.checked = tile->selectedLook();
+        s.focusable = true;
+        s.focused = tile->cursorFocus();
         return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override {
+        auto* tile = static_cast<TileWidget*>(widget());
+        if (actionName == pressAction() && tile->isEnabled() && !tile->destroyed()) {
+            QTimer::singleShot(0, tile, [tile] { emit tile->pressRequested(tile); });
+        }
     }
 };
 
@@ -139,6 +155,7 @@ void TileWidget::setLook(engine::TileLook look) {
         if (wasSelected != selected_ && QAccessible::isActive()) {
             QAccessible::State changed;
             changed.selected = true;
+            changed.checked = true;
             QAccessibleStateChangeEvent event(this, changed);
             QAccessible::updateAccessibility(&event);
         }
@@ -228,6 +245,66 @@ void TileWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void TileWidget::mouseMoveEvent(QMouseEvent*) {
     emit mouseMoved(this);
+}
+
+// ---- The board's focus --------------------------------------------------------------------
+
+BoardFocus::BoardFocus(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void BoardFocus::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool repeated = event->isAutoRepeat();
+    if (modifiers == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            emit arrowPressed(CursorDirection::Left);
+            return;
+        case Qt::Key_Right:
+            emit arrowPressed(CursorDirection::Right);
+            return;
+        case Qt::Key_Up:
+            emit arrowPressed(CursorDirection::Up);
+            return;
+        case Qt::Key_Down:
+            emit arrowPressed(CursorDirection::Down);
+            return;
+        // A held key is one press: a click never repeats by itself.
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!repeated) {
+                emit tileKeyPressed(Qt::LeftButton);
+            }
+            return;
+        case Qt::Key_Menu:
+            if (!repeated) {
+                emit tileKeyPressed(Qt::RightButton);
+            }
+            return;
+        default:
+            break;
+        }
+    } else if (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
+        if (!repeated) {
+            emit tileKeyPressed(Qt::RightButton);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BoardFocus::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    emit focusChanged(true);
+}
+
+void BoardFocus::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    emit focusChanged(false);
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/game.h"
+#include "ui/board_cursor.h"
 
 #include <QColor>
 #include <QWidget>
@@ -50,6 +51,11 @@ public:
     void setLook(engine::TileLook look);
     bool selectedLook() const { return selected_; }
 
+    // Whether this tile is the keyboard cursor while the board has the focus; assistive
+    // technology reads it as the tile's focused state.
+    bool cursorFocus() const { return cursorFocus_; }
+    void setCursorFocus(bool on) { cursorFocus_ = on; }
+
     // Set by destroyComponent: the tile is hidden, no longer found, and deleted later.
     bool destroyed() const { return destroyed_; }
     void markDestroyed() { destroyed_ = true; }
@@ -60,6 +66,9 @@ public:
 signals:
     void released(ui::TileWidget* tile, Qt::MouseButton button);
     void mouseMoved(ui::TileWidget* tile);
+    // Assistive technology asked to press the tile (delivered from the event loop, so the
+    // request returns at once while the pick it makes may animate).
+    void pressRequested(ui::TileWidget* tile);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +85,28 @@ private:
     std::array<QColor, 3> colours_{kYellow, kWhite, kYellow};
     bool selected_ = false;
     bool destroyed_ = false;
+    bool cursorFocus_ = false;
+};
+
+// The board's place in the window's focus chain: an invisible widget under the tiles that
+// takes the focus by Tab only (never by a click) and turns the keys of the keyboard cursor into
+// signals. It draws nothing and lets every mouse event through to what lies below.
+class BoardFocus : public QWidget {
+    Q_OBJECT
+public:
+    explicit BoardFocus(QWidget* parent);
+
+signals:
+    void arrowPressed(ui::CursorDirection direction);
+    // Space and Enter act as a left-button release on the cursor tile; the menu key and
+    // Shift+F10 as a right-button release.
+    void tileKeyPressed(Qt::MouseButton button);
+    void focusChanged(bool in);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 } // namespace ui
