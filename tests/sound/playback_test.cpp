@@ -295,6 +295,8 @@ TEST_F(PlaybackTest, NothingRunsOnceTheSoundHasEnded) {
     }
     EXPECT_EQ(streams(), "") << "the stream stayed open";
 
+    // The recording's own reading thread would count against the process: it ends first.
+    recorder_.stop();
     auto cpuMs = [] {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);

@@ -175,13 +175,17 @@ bool MonitorRecorder::start() {
                    std::chrono::seconds(5));
 }
 
-MonitorRecorder::~MonitorRecorder() {
+MonitorRecorder::~MonitorRecorder() { stop(); }
+
+void MonitorRecorder::stop() {
     stopProcess(pid_);
+    pid_ = -1;
     if (reader_.joinable()) {
         reader_.join(); // the pipe closes with parec, so the read loop ends
     }
     if (fd_ >= 0) {
         close(fd_);
+        fd_ = -1;
     }
 }
 

@@ -51,6 +51,8 @@ public:
 
     // Starts parec and waits until samples flow; false if they do not within a few seconds.
     bool start();
+    // Ends parec and the reading thread; what was recorded stays readable.
+    void stop();
 
     std::vector<std::int16_t> samples() const;
     std::size_t size() const;
