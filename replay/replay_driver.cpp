@@ -42,7 +42,7 @@ bool inRange(std::int32_t n) {
 
 } // namespace
 
-void ReplayDriver::startReplay(std::string_view text) {
+void ReplayDriver::startReplay(std::string_view text, LineEnds ends) {
     // A stopped replay is Idle already while it finishes its move and its settlement; until
     // replayActive is cleared it still owns the board, so a new replay is refused then too.
     if (state_ != ReplayState::Idle || game_.replayActive) {
@@ -52,10 +52,10 @@ void ReplayDriver::startReplay(std::string_view text) {
     game_.replayActive = true;
     state_ = ReplayState::Running;
     host_.openPanel();
-    endReplay(playLines(text));
+    endReplay(playLines(text, ends));
 }
 
-ReplayDriver::Ending ReplayDriver::playLines(std::string_view text) {
+ReplayDriver::Ending ReplayDriver::playLines(std::string_view text, LineEnds ends) {
     engine::GameState& s = game_.state;
     // A replay starts on a fresh board when tiles have been removed, and also when a move is
     // being resolved right now (Ctrl+B during its animation): the new game abandons that move.
@@ -73,7 +73,8 @@ ReplayDriver::Ending ReplayDriver::playLines(std::string_view text) {
     }
     generation_ = game_.generation;
 
-    for (const StepLine& line : parseStepScript(text)) {
+    StepReader reader(text, ends);
+    for (StepLine line; reader.next(line);) {
         if (!inRange(line.first) || !inRange(line.second)) {
             if (const auto ending = askToContinue(prompt(line, kOutOfRange))) {
                 return *ending;
@@ -164,8 +165,10 @@ void ReplayDriver::onStepBoxKey(int keyCode, int modifiers) {
     if (keyCode != kKeyB || modifiers != kModCtrl) {
         return;
     }
-    // The clipboard ends lines with LF alone; the script format separates them by CR LF.
-    startReplay(scriptFromClipboard(host_.clipboardText()));
+    // The clipboard ends lines with LF alone, which the reader takes as CR LF; the text is
+    // read in place, a line at a time.
+    const std::string text = host_.clipboardText();
+    startReplay(withoutByteOrderMark(text), LineEnds::Clipboard);
 }
 
 void ReplayDriver::showInstructions() {

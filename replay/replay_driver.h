@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/game.h"
+#include "replay/step_script.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,8 +39,9 @@ class ReplayDriver {
 public:
     ReplayDriver(engine::Game& game, ReplayHost& host) : game_(game), host_(host) {}
 
-    // Plays the script; returns when the replay has ended.
-    void startReplay(std::string_view text);
+    // Plays the script; returns when the replay has ended. Its lines are read one at a time,
+    // each when its step is due, so a replay starts at once whatever the text's size.
+    void startReplay(std::string_view text, LineEnds ends = LineEnds::CrLf);
     // The step box's key event: Ctrl+B alone replays the clipboard's text. The key itself is
     // left for the box.
     void onStepBoxKey(int keyCode, int modifiers);
@@ -58,7 +60,7 @@ private:
         ProgramEnding, // the program is going: nothing more may touch the board
     };
 
-    Ending playLines(std::string_view text);
+    Ending playLines(std::string_view text, LineEnds ends);
     // Asks whether to skip a bad line and go on: nullopt to go on, otherwise how the replay ends.
     std::optional<Ending> askToContinue(const std::string& prompt);
     // Why the replay cannot go on after a wait, if it cannot.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +37,7 @@ std::vector<Expected> read(std::string_view text) {
     for (const StepLine& line : parseStepScript(text)) {
         EXPECT_EQ(line.lineNumber, static_cast<int>(out.size()) + 1)
             << "lines are numbered 1, 2, ...";
-        out.push_back({line.lineText, line.first, line.second});
+        out.push_back({std::string(line.lineText), line.first, line.second});
     }
     return out;
 }
@@ -152,13 +153,77 @@ TEST(StepScriptLines, AnyBytesSplitOnlyAtCrLf) {
         }
         std::string joined;
         for (const StepLine& line : parseStepScript(text)) {
-            joined += line.lineText + "\r\n";
+            joined += line.lineText;
+            joined += "\r\n";
         }
         std::string expected = text;
         if (!expected.empty() && !expected.ends_with("\r\n")) {
             expected += "\r\n";
         }
         ASSERT_EQ(joined, expected) << "round " << round;
+    }
+}
+
+// Guards the lazy reader against drifting from the whole-script one: line by line the same
+// numbers, texts and numbering; and read with clipboard line ends, the same as the whole text
+// converted first. The texts mix short lines with lines longer than the reader's first look.
+TEST(StepReader, GivesTheLinesOfTheWholeScriptReader) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const char alphabet[] = {'\r', '\n', '\r', '\n',   ',',    '1',    '9',    '0',    ' ',
+                             '.',  '-',  'e',  '\xEF', '\xBC', '\x91', '\xE3', '\x80', '\xFF'};
+    const auto same = [](std::string_view text, replay::LineEnds ends,
+                         const std::string& converted) {
+        const auto whole = parseStepScript(converted);
+        replay::StepReader reader(text, ends);
+        std::size_t i = 0;
+        for (StepLine line; reader.next(line); ++i) {
+            if (i >= whole.size()) {
+                ADD_FAILURE() << "more lines than the whole script has";
+                return;
+            }
+            const StepLine expected = whole[i];
+            EXPECT_EQ(line.lineNumber, expected.lineNumber);
+            EXPECT_EQ(line.lineText, expected.lineText);
+            EXPECT_EQ(line.first, expected.first) << line.lineText;
+            EXPECT_EQ(line.second, expected.second) << line.lineText;
+        }
+        EXPECT_EQ(i, whole.size());
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(random() % (round % 10 == 0 ? 300 : 40), ' ');
+        for (char& ch : text) {
+            ch = alphabet[random() % sizeof alphabet];
+        }
+        same(text, replay::LineEnds::CrLf, text);
+        same(text, replay::LineEnds::Clipboard, toScriptLineEnds(text));
+        if (HasFailure()) {
+            FAIL() << "text: " << ::testing::PrintToString(text);
+        }
+    }
+}
+
+// Guards the quick path for plain ASCII numbers against the full reader's answers: whatever the
+// mix of digits, points, signs, exponents and spaces, a field reads as strtod reads it in the
+// "C" locale, truncated, and 0 when out of range.
+TEST(StepScriptFields, PlainFieldsReadAsStrtod) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const char alphabet[] = {'0', '1', '2', '5', '9', '9', '.', '-', '+', 'e', ' ', '\t', '#'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string field(1 + random() % 16, ' ');
+        for (char& ch : field) {
+            ch = alphabet[random() % sizeof alphabet];
+        }
+        const double value = std::strtod(field.c_str(), nullptr);
+        const int expected = std::isfinite(value) && std::fabs(value) < 2147483648.0
+                                 ? static_cast<int>(std::trunc(value))
+                                 : 0;
+        const auto lines = parseStepScript(field);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].first, expected) << "field: \"" << field << "\"";
     }
 }
 

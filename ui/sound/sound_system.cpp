@@ -45,10 +45,12 @@ constexpr std::size_t kMaxPending = 64;
 constexpr int kMixRate = 44100;
 // The stream's buffer in the audio server (PulseAudio makes it 70 ms, and starts playing once
 // 50 ms are in); the mix is written up to kAheadMs ahead of playback, topped up every kFeedMs.
-// 60 ms ahead starts a fresh stream with its first write and rides out a busy machine's
-// scheduling delays; a shorter lead or a slower feed let the stream run dry under load.
+// 60 ms ahead starts a fresh stream with its first write and bounds how long a new clip waits
+// behind sound already written. Topping up every 20 ms keeps at least 40 ms in the server
+// (a busy machine's scheduling delays stay far below that) with a quarter of the wake-ups of
+// a 5 ms feed; every wake-up costs the thread, the audio client's thread and the server.
 constexpr int kBufferMs = 100;
-constexpr int kFeedMs = 5;
+constexpr int kFeedMs = 20;
 constexpr std::size_t kAheadMs = 60;
 // The stream stays open this long after the last clip has ended, so that the clip's end is
 // played out of the server's buffer before the stream closes, and a quick next cue finds the
@@ -120,8 +122,8 @@ const char* cueFile(engine::SoundCue cue) {
 // ------------------------------------------------------------------------------------------
 // The audio thread's side: the mixer and the sink it writes to.
 //
-// The mix is pushed into the sink a little ahead of playback: while anything sounds, a 5 ms
-// timer keeps 60 ms of mix written ahead. A clip asked for while the stream runs thus waits
+// The mix is pushed into the sink a little ahead of playback: while anything sounds, a 20 ms
+// timer keeps up to 60 ms of mix written ahead. A clip asked for while the stream runs thus waits
 // behind at most that much sound, and a freshly opened stream starts with its first write.
 // (Qt's pull mode feeds one 20 ms period per 20 ms tick, so it can never catch up after a
 // late tick, and with a small buffer it can stop short of the server's start threshold and
