@@ -42,7 +42,11 @@ bool inRange(std::int32_t n) {
 
 } // namespace
 
-void ReplayDriver::startReplay(std::string_view text, LineEnds ends) {
+void ReplayDriver::startReplay(std::string_view text, ScriptForm form) {
+    startReplay(StepReader(text, form));
+}
+
+void ReplayDriver::startReplay(StepReader script) {
     // A stopped replay is Idle already while it finishes its move and its settlement; until
     // replayActive is cleared it still owns the board, so a new replay is refused then too.
     if (state_ != ReplayState::Idle || game_.replayActive) {
@@ -52,10 +56,10 @@ void ReplayDriver::startReplay(std::string_view text, LineEnds ends) {
     game_.replayActive = true;
     state_ = ReplayState::Running;
     host_.openPanel();
-    endReplay(playLines(text, ends));
+    endReplay(playLines(script));
 }
 
-ReplayDriver::Ending ReplayDriver::playLines(std::string_view text, LineEnds ends) {
+ReplayDriver::Ending ReplayDriver::playLines(StepReader& script) {
     engine::GameState& s = game_.state;
     // A replay starts on a fresh board when tiles have been removed, and also when a move is
     // being resolved right now (Ctrl+B during its animation): the new game abandons that move.
@@ -73,8 +77,7 @@ ReplayDriver::Ending ReplayDriver::playLines(std::string_view text, LineEnds end
     }
     generation_ = game_.generation;
 
-    StepReader reader(text, ends);
-    for (StepLine line; reader.next(line);) {
+    for (StepLine line; script.next(line);) {
         if (!inRange(line.first) || !inRange(line.second)) {
             if (const auto ending = askToContinue(prompt(line, kOutOfRange))) {
                 return *ending;
@@ -165,10 +168,9 @@ void ReplayDriver::onStepBoxKey(int keyCode, int modifiers) {
     if (keyCode != kKeyB || modifiers != kModCtrl) {
         return;
     }
-    // The clipboard ends lines with LF alone, which the reader takes as CR LF; the text is
-    // read in place, a line at a time.
-    const std::string text = host_.clipboardText();
-    startReplay(withoutByteOrderMark(text), LineEnds::Clipboard);
+    // The clipboard ends lines with LF alone, which the reader takes as CR LF; its text is
+    // converted and read a line at a time, as the steps come due.
+    startReplay(StepReader(host_.clipboardPieces(), ScriptForm::Clipboard));
 }
 
 void ReplayDriver::showInstructions() {

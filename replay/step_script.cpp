@@ -250,7 +250,7 @@ std::size_t countByte(std::string_view text, char c) {
 // there is no line left. Shared by the lazy and the whole-script reader, so both give the same
 // lines; always inlined, so that the whole-script reader runs without a call per line.
 [[gnu::always_inline]] inline bool readLine(std::string_view script, std::size_t& position,
-                                            LineEnds ends, std::string& scratch,
+                                            ScriptForm form, std::string& scratch,
                                             std::string_view& lineText, std::int32_t& first,
                                             std::int32_t& second) {
     // A piece between two separators counts even when empty, and so does the piece before a
@@ -269,7 +269,7 @@ std::size_t countByte(std::string_view text, char c) {
             break;
         }
         const bool crBefore = lf != begin && lf[-1] == '\r';
-        if (crBefore || ends == LineEnds::Clipboard) {
+        if (crBefore || form == ScriptForm::Clipboard) {
             lineEnd = crBefore ? lf - 1 : lf;
             next = lf + 1;
             break;
@@ -292,13 +292,84 @@ std::size_t countByte(std::string_view text, char c) {
     return true;
 }
 
+// Where the line that starts at `start` ends: the LF of its line end, searched for from `from`
+// on; npos when the text holds no line end after `start`.
+std::size_t lineEndFrom(std::string_view text, std::size_t start, std::size_t from,
+                        ScriptForm form) {
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data() + from; p != end;) {
+        const char* const lf = findByte(p, end, '\n');
+        if (lf == end) {
+            break;
+        }
+        const auto at = static_cast<std::size_t>(lf - text.data());
+        if (form == ScriptForm::Clipboard || (at > start && lf[-1] == '\r')) {
+            return at;
+        }
+        p = lf + 1;
+    }
+    return std::string_view::npos;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 } // namespace
 
+StepReader::StepReader(std::string_view text, ScriptForm form)
+    : text_(text), form_(form), started_(true) {
+    if (form_ == ScriptForm::Clipboard && text_.starts_with(kByteOrderMark)) {
+        position_ = kByteOrderMark.size();
+    }
+}
+
+StepReader::StepReader(TextPieces pieces, ScriptForm form)
+    : form_(form), pieces_(std::move(pieces)) {}
+
+bool StepReader::pull() {
+    if (!pieces_) {
+        return false;
+    }
+    // What the lines before have used is let go, once it is the larger part of the buffer.
+    if (position_ > 0 && position_ >= buffer_.size() / 2) {
+        buffer_.erase(0, position_);
+        scanned_ -= position_;
+        position_ = 0;
+    }
+    if (!pieces_(buffer_)) {
+        pieces_ = nullptr;
+    }
+    text_ = buffer_;
+    return true;
+}
+
+void StepReader::pullLine() {
+    if (!started_) {
+        started_ = true;
+        while (buffer_.size() < kByteOrderMark.size() && pull()) {
+        }
+        if (form_ == ScriptForm::Clipboard && text_.starts_with(kByteOrderMark)) {
+            position_ = scanned_ = kByteOrderMark.size();
+        }
+    }
+    scanned_ = std::max(scanned_, position_);
+    while (pieces_) {
+        if (lineEndFrom(text_, position_, scanned_, form_) != std::string_view::npos) {
+            return;
+        }
+        // A CR at the end may pair with an LF at the start of the next piece.
+        scanned_ = text_.size() > position_ ? text_.size() - 1 : position_;
+        pull();
+    }
+}
+
 bool StepReader::next(StepLine& line) {
+    if (!started_ || pieces_) {
+        pullLine();
+    }
     std::string_view text;
     std::int32_t first = 0;
     std::int32_t second = 0;
-    if (!readLine(text_, position_, ends_, scratch_, text, first, second)) {
+    if (!readLine(text_, position_, form_, scratch_, text, first, second)) {
         return false;
     }
     line = {++number_, text, first, second};
@@ -317,7 +388,7 @@ StepLines parseStepScript(std::string_view text) {
     const std::size_t most = countByte(text, '\n') + 1;
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
         lines.wide_.reserve(most);
-        while (readLine(text, position, LineEnds::CrLf, scratch, lineText, first, second)) {
+        while (readLine(text, position, ScriptForm::Script, scratch, lineText, first, second)) {
             lines.wide_.push_back(
                 {static_cast<int>(lines.wide_.size() + 1), lineText, first, second});
         }
@@ -325,19 +396,11 @@ StepLines parseStepScript(std::string_view text) {
     }
     lines.records_.resize(most);
     StepLines::Record* record = lines.records_.data();
-    while (readLine(text, position, LineEnds::CrLf, scratch, lineText, first, second)) {
+    while (readLine(text, position, ScriptForm::Script, scratch, lineText, first, second)) {
         *record++ = {static_cast<std::uint32_t>(lineText.data() - text.data()), first, second};
     }
     lines.records_.resize(static_cast<std::size_t>(record - lines.records_.data()));
     return lines;
-}
-
-std::string_view withoutByteOrderMark(std::string_view text) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
-    return text;
 }
 
 std::string toScriptLineEnds(std::string_view text) {
@@ -355,7 +418,10 @@ std::string toScriptLineEnds(std::string_view text) {
 }
 
 std::string scriptFromClipboard(std::string_view text) {
-    return toScriptLineEnds(withoutByteOrderMark(text));
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    return toScriptLineEnds(text);
 }
 
 } // namespace replay

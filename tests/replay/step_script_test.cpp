@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -165,18 +166,17 @@ TEST(StepScriptLines, AnyBytesSplitOnlyAtCrLf) {
 }
 
 // Guards the lazy reader against drifting from the whole-script one: line by line the same
-// numbers, texts and numbering; and read with clipboard line ends, the same as the whole text
-// converted first. The texts mix short lines with lines longer than the reader's first look.
+// numbers, texts and numbering, whether it reads the text in place or pulls it in pieces cut
+// anywhere (also inside a CR LF or a byte-order mark); and a clipboard's text reads as the
+// script that scriptFromClipboard makes of it. The texts mix short lines with long ones.
 TEST(StepReader, GivesTheLinesOfTheWholeScriptReader) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     const char alphabet[] = {'\r', '\n', '\r', '\n',   ',',    '1',    '9',    '0',    ' ',
                              '.',  '-',  'e',  '\xEF', '\xBC', '\x91', '\xE3', '\x80', '\xFF'};
-    const auto same = [](std::string_view text, replay::LineEnds ends,
-                         const std::string& converted) {
-        const auto whole = parseStepScript(converted);
-        replay::StepReader reader(text, ends);
+    const auto same = [](replay::StepReader reader, const std::string& script) {
+        const auto whole = parseStepScript(script);
         std::size_t i = 0;
         for (StepLine line; reader.next(line); ++i) {
             if (i >= whole.size()) {
@@ -191,13 +191,35 @@ TEST(StepReader, GivesTheLinesOfTheWholeScriptReader) {
         }
         EXPECT_EQ(i, whole.size());
     };
+    // Pieces of 1 to `most` bytes.
+    const auto inPieces = [&random](const std::string& text, std::size_t most) {
+        return [text, most, at = std::size_t{0}, &random](std::string& out) mutable {
+            if (at >= text.size()) {
+                return false;
+            }
+            const std::size_t n = std::min<std::size_t>(1 + random() % most, text.size() - at);
+            out.append(text, at, n);
+            at += n;
+            return true;
+        };
+    };
+    using replay::ScriptForm;
+    using replay::StepReader;
     for (int round = 0; round < 2000; ++round) {
         std::string text(random() % (round % 10 == 0 ? 300 : 40), ' ');
         for (char& ch : text) {
             ch = alphabet[random() % sizeof alphabet];
         }
-        same(text, replay::LineEnds::CrLf, text);
-        same(text, replay::LineEnds::Clipboard, toScriptLineEnds(text));
+        if (round % 4 == 0) {
+            text.insert(0, "\xEF\xBB\xBF");
+        }
+        const std::string clipboard = replay::scriptFromClipboard(text);
+        same(StepReader(text, ScriptForm::Script), text);
+        same(StepReader(text, ScriptForm::Clipboard), clipboard);
+        for (const std::size_t most : {std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
+            same(StepReader(inPieces(text, most), ScriptForm::Script), text);
+            same(StepReader(inPieces(text, most), ScriptForm::Clipboard), clipboard);
+        }
         if (HasFailure()) {
             FAIL() << "text: " << ::testing::PrintToString(text);
         }
