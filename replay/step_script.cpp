@@ -138,6 +138,12 @@ std::int32_t readNumberInFull(std::string_view field, std::string& scratch) {
             whole = whole * 10 + (c - '0');
         }
         i += length;
+        if (wholeDigits > 9) {
+            // Past nine digits only their count matters: ASCII ones are passed over quickly.
+            for (; i < field.size() && isDigit(static_cast<unsigned char>(field[i])); ++i) {
+                ++wholeDigits;
+            }
+        }
         c = at(i);
     }
     int fractionDigits = 0;
@@ -148,6 +154,9 @@ std::int32_t readNumberInFull(std::string_view field, std::string& scratch) {
             anyDigit = true;
             ++fractionDigits;
             i += length;
+            for (; i < field.size() && isDigit(static_cast<unsigned char>(field[i])); ++i) {
+                ++fractionDigits;
+            }
             c = at(i);
         }
     }
@@ -180,12 +189,17 @@ std::int32_t readNumberInFull(std::string_view field, std::string& scratch) {
         return negative ? -whole : whole;
     }
 
-    scratch.clear();
-    for (std::size_t k = numberStart; k < i; k += length) {
-        scratch.push_back(static_cast<char>(at(k)));
+    // Plain ASCII is read where it stands; full-width forms are copied as ASCII first.
+    std::string_view number = field.substr(numberStart, i - numberStart);
+    if (!std::all_of(number.begin(), number.end(), [](char ch) { return (ch & 0x80) == 0; })) {
+        scratch.clear();
+        for (std::size_t k = numberStart; k < i; k += length) {
+            scratch.push_back(static_cast<char>(at(k)));
+        }
+        number = scratch;
     }
     double value = 0.0;
-    const auto result = std::from_chars(scratch.data(), scratch.data() + scratch.size(), value);
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     // Overflow reads as out of range (0) by the rule above; underflow truncates to 0 anyway.
     if (result.ec != std::errc{} || !std::isfinite(value) || std::fabs(value) >= 2147483648.0) {
         return 0;
