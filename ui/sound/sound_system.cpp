@@ -45,17 +45,18 @@ namespace {
 constexpr std::size_t kMaxPending = 64;
 constexpr int kMixRate = 44100;
 // The stream's buffer in the audio server: asked for as 100 ms, of which PulseAudio keeps part
-// in the sink and leaves 20 to 40 ms (it varies) to the stream itself. The mix is written up to
+// in the sink and leaves 20 to 70 ms (it varies) to the stream itself. The mix is written up to
 // kAheadMs ahead of playback (by this thread's clock), as far as the stream takes it; 60 ms
 // ahead starts a fresh stream with its first write and bounds how long a new clip waits behind
 // sound already written. The next top-up comes when all but kMarginMs of what the stream holds
-// has been played, between kMinFeedMs and kMaxFeedMs later: a smaller margin, or a slow fixed
-// feed, lets the stream run dry under load, and a run-dry stream plays a gap of silence.
-// Waking no sooner than needed spares the thread, the audio client's thread and the server.
+// has been played, but no sooner than kMinFeedMs and no later than kMaxFeedMs: a stream that
+// holds little is topped up every 5 ms as before, a roomier one half as often. A smaller
+// margin or a slower feed lets the stream run dry under load, and a stream that runs dry
+// plays a gap of silence in the middle of a clip.
 constexpr int kBufferMs = 100;
-constexpr int kMarginMs = 15;
+constexpr int kMarginMs = 25;
 constexpr int kMinFeedMs = 5;
-constexpr int kMaxFeedMs = 30;
+constexpr int kMaxFeedMs = 10;
 constexpr std::size_t kAheadMs = 60;
 // The stream stays open this long after the last clip has ended, so that the clip's end is
 // played out of the server's buffer before the stream closes, and a quick next cue finds the
