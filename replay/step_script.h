@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace replay {
@@ -109,8 +110,16 @@ private:
         std::int32_t first;
         std::int32_t second;
     };
+    // Leaves the records it makes room for uninitialised: the reader writes each one.
+    template <typename T> struct UninitialisedAllocator : std::allocator<T> {
+        template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
+        template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
     std::string_view text_;
-    std::vector<Record> records_;
+    std::vector<Record, UninitialisedAllocator<Record>> records_;
     std::vector<StepLine> wide_; // instead, for a text of 4 GiB or more
 };
 
