@@ -189,6 +189,11 @@ std::int32_t readNumberInFull(std::string_view field, std::string& scratch) {
         return negative ? -whole : whole;
     }
 
+    // Without an exponent, more than ten significant digits before the point make 10^10 or
+    // more: out of range, whatever follows.
+    if (!exponent && wholeDigits > 10) {
+        return 0;
+    }
     // Plain ASCII is read where it stands; full-width forms are copied as ASCII first.
     std::string_view number = field.substr(numberStart, i - numberStart);
     if (!std::all_of(number.begin(), number.end(), [](char ch) { return (ch & 0x80) == 0; })) {
