@@ -35,7 +35,11 @@ bool inRange(std::int32_t n) {
 
 } // namespace
 
-void ReplayDriver::startReplay(std::string_view text) {
+void ReplayDriver::startReplay(std::string_view text, ScriptForm form) {
+    startReplay(StepReader(text, form));
+}
+
+void ReplayDriver::startReplay(StepReader script) {
     // A stopped replay is Idle already while it finishes its move and its settlement; until
     // replayActive is cleared it still owns the board, so a new replay is refused then too.
     if (state_ != ReplayState::Idle || game_.replayActive) {
@@ -45,10 +49,10 @@ void ReplayDriver::startReplay(std::string_view text) {
     game_.replayActive = true;
     state_ = ReplayState::Running;
     host_.openPanel();
-    endReplay(playLines(text));
+    endReplay(playLines(script));
 }
 
-ReplayDriver::Ending ReplayDriver::playLines(std::string_view text) {
+ReplayDriver::Ending ReplayDriver::playLines(StepReader& script) {
     engine::GameState& s = game_.state;
     // A replay starts on a fresh board when tiles have been removed, and also when a move is
     // being resolved right now (Ctrl+B during its animation): the new game abandons that move.
@@ -66,7 +70,7 @@ ReplayDriver::Ending ReplayDriver::playLines(std::string_view text) {
     }
     generation_ = game_.generation;
 
-    for (const StepLine& line : parseStepScript(text)) {
+    for (StepLine line; script.next(line);) {
         if (!inRange(line.first) || !inRange(line.second)) {
             if (const auto ending = askToContinue(prompt(line, TextId::OutOfRange))) {
                 return *ending;
@@ -157,8 +161,9 @@ void ReplayDriver::onStepBoxKey(int keyCode, int modifiers) {
     if (keyCode != kKeyB || modifiers != kModCtrl) {
         return;
     }
-    // The clipboard ends lines with LF alone; the script format separates them by CR LF.
-    startReplay(scriptFromClipboard(host_.clipboardText()));
+    // The clipboard ends lines with LF alone, which the reader takes as CR LF; its text is
+    // converted and read a line at a time, as the steps come due.
+    startReplay(StepReader(host_.clipboardPieces(), ScriptForm::Clipboard));
 }
 
 void ReplayDriver::showInstructions() {

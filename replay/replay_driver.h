@@ -2,11 +2,13 @@
 #pragma once
 
 #include "engine/game.h"
+#include "replay/step_script.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace replay {
 
@@ -21,6 +23,17 @@ public:
     virtual void sleepMs(int ms) = 0;
     virtual void pumpEvents() = 0;
     virtual std::string clipboardText() = 0;
+    // The clipboard's text as UTF-8 pieces, each converted when the replay reads that far;
+    // by default the whole text in one piece.
+    virtual TextPieces clipboardPieces() {
+        return [text = clipboardText(), given = false](std::string& out) mutable {
+            if (std::exchange(given, true)) {
+                return false;
+            }
+            out += text;
+            return true;
+        };
+    }
     // The control panel: opened without blocking, closed at the replay's end.
     virtual void openPanel() = 0;
     virtual void closePanel() = 0;
@@ -38,8 +51,10 @@ class ReplayDriver {
 public:
     ReplayDriver(engine::Game& game, ReplayHost& host) : game_(game), host_(host) {}
 
-    // Plays the script; returns when the replay has ended.
-    void startReplay(std::string_view text);
+    // Plays the script; returns when the replay has ended. Its lines are read one at a time,
+    // each when its step is due, so a replay starts at once whatever the text's size.
+    void startReplay(std::string_view text, ScriptForm form = ScriptForm::Script);
+    void startReplay(StepReader script);
     // The step box's key event: Ctrl+B alone replays the clipboard's text. The key itself is
     // left for the box.
     void onStepBoxKey(int keyCode, int modifiers);
@@ -58,7 +73,7 @@ private:
         ProgramEnding, // the program is going: nothing more may touch the board
     };
 
-    Ending playLines(std::string_view text);
+    Ending playLines(StepReader& script);
     // Asks whether to skip a bad line and go on: nullopt to go on, otherwise how the replay ends.
     std::optional<Ending> askToContinue(const std::string& prompt);
     // Why the replay cannot go on after a wait, if it cannot.

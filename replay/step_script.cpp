@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace replay {
 
@@ -13,8 +19,6 @@ namespace {
 // also in broken text (a stray or truncated sequence never swallows an ASCII byte). So searching
 // the bytes for CR LF and for the comma is the same as scanning the text character by character,
 // and invalid bytes can neither hide a separator nor make one.
-constexpr std::string_view kLineBreak = "\r\n";
-
 // What the number reader sees at position i: ASCII as it is, the full-width forms U+FF01..U+FF5E
 // as their ASCII counterparts, the ideographic space U+3000 as a space, and -1 for every other
 // character (other non-ASCII, broken sequences), which cannot continue a number. `length` is
@@ -66,7 +70,47 @@ bool isDigit(int c) {
 // `scratch` (reused from field to field) and converted by std::from_chars, which rounds
 // correctly as atof does and ignores the process locale, so "1.5" is 1.5 under a decimal-comma
 // locale too.
-std::int32_t readNumber(std::string_view field, std::string& scratch) {
+std::int32_t readNumberInFull(std::string_view field, std::string& scratch);
+
+// The common field, plain ASCII like "  91" or "1.5", read in one pass over its bytes; anything
+// else (a non-ASCII character before the number ends, an exponent, many digits) goes to the
+// full reader, which gives the same answer for these too.
+inline std::int32_t readNumber(std::string_view field, std::string& scratch) {
+    const auto* p = reinterpret_cast<const unsigned char*>(field.data());
+    const auto* const end = p + field.size();
+    const auto digit = [](unsigned char c) { return static_cast<unsigned>(c - '0') <= 9u; };
+    while (p != end && (*p == ' ' || static_cast<unsigned>(*p - '\t') <= 4u)) {
+        ++p; // white space as isspace knows it in the "C" locale
+    }
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const auto* const digits = p;
+    const auto* const lastDigit = end - p > 9 ? p + 9 : end;
+    std::int32_t whole = 0;
+    while (p != lastDigit && digit(*p)) {
+        whole = whole * 10 + (*p - '0');
+        ++p;
+    }
+    bool anyDigit = p != digits;
+    if (p != end && *p == '.') {
+        const auto* const fraction = ++p;
+        const auto* const lastFraction = end - p > 6 ? p + 6 : end;
+        while (p != lastFraction && digit(*p)) {
+            ++p;
+        }
+        anyDigit = anyDigit || p != fraction;
+    }
+    if (p != end && (digit(*p) || *p >= 0x80 || ((*p == 'e' || *p == 'E') && anyDigit))) {
+        return readNumberInFull(field, scratch);
+    }
+    // At most 9 digits before the point and 6 after it: see the common case below.
+    return negative ? -whole : whole;
+}
+
+std::int32_t readNumberInFull(std::string_view field, std::string& scratch) {
     std::size_t length = 0;
     const auto at = [&](std::size_t k) {
         return k < field.size() ? readerCharAt(field, k, length) : (length = 0, -1);
@@ -94,6 +138,12 @@ std::int32_t readNumber(std::string_view field, std::string& scratch) {
             whole = whole * 10 + (c - '0');
         }
         i += length;
+        if (wholeDigits > 9) {
+            // Past nine digits only their count matters: ASCII ones are passed over quickly.
+            for (; i < field.size() && isDigit(static_cast<unsigned char>(field[i])); ++i) {
+                ++wholeDigits;
+            }
+        }
         c = at(i);
     }
     int fractionDigits = 0;
@@ -104,6 +154,9 @@ std::int32_t readNumber(std::string_view field, std::string& scratch) {
             anyDigit = true;
             ++fractionDigits;
             i += length;
+            for (; i < field.size() && isDigit(static_cast<unsigned char>(field[i])); ++i) {
+                ++fractionDigits;
+            }
             c = at(i);
         }
     }
@@ -136,12 +189,22 @@ std::int32_t readNumber(std::string_view field, std::string& scratch) {
         return negative ? -whole : whole;
     }
 
-    scratch.clear();
-    for (std::size_t k = numberStart; k < i; k += length) {
-        scratch.push_back(static_cast<char>(at(k)));
+    // Without an exponent, more than ten significant digits before the point make 10^10 or
+    // more: out of range, whatever follows.
+    if (!exponent && wholeDigits > 10) {
+        return 0;
+    }
+    // Plain ASCII is read where it stands; full-width forms are copied as ASCII first.
+    std::string_view number = field.substr(numberStart, i - numberStart);
+    if (!std::all_of(number.begin(), number.end(), [](char ch) { return (ch & 0x80) == 0; })) {
+        scratch.clear();
+        for (std::size_t k = numberStart; k < i; k += length) {
+            scratch.push_back(static_cast<char>(at(k)));
+        }
+        number = scratch;
     }
     double value = 0.0;
-    const auto result = std::from_chars(scratch.data(), scratch.data() + scratch.size(), value);
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     // Overflow reads as out of range (0) by the rule above; underflow truncates to 0 anyway.
     if (result.ec != std::errc{} || !std::isfinite(value) || std::fabs(value) >= 2147483648.0) {
         return 0;
@@ -150,41 +213,212 @@ std::int32_t readNumber(std::string_view field, std::string& scratch) {
     return negative ? -truncated : truncated;
 }
 
-} // namespace
+// The first `c` in [p, end), or end. Lines and fields are mostly a few bytes long, for which a
+// plain loop beats a call to memchr; memchr takes over for the rest of a long one.
+inline const char* findByte(const char* p, const char* end, char c) {
+#ifdef __SSE2__
+    if (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        const void* found = std::memchr(p + 16, c, static_cast<std::size_t>(end - p - 16));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    }
+#else
+    if (end - p >= 16) {
+        const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == c) {
+            return p;
+        }
+    }
+    return end;
+}
 
-std::vector<StepLine> parseStepScript(std::string_view text) {
-    std::vector<StepLine> lines;
-    // Every line but possibly the last ends in a line feed: an upper bound that avoids regrowth.
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    std::string scratch;
+// How many times `c` occurs in the text.
+std::size_t countByte(std::string_view text, char c) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t count = 0;
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        // Up to 255 blocks counted per byte lane, then summed.
+        __m128i lanes = _mm_setzero_si128();
+        for (int n = 0; n < 255 && end - p >= 16; ++n, p += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, needle));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; p != end; ++p) {
+        count += *p == c ? 1 : 0;
+    }
+    return count;
+}
 
+// One line of a script, read from `position` on, which moves past its line end. False when
+// there is no line left. Shared by the lazy and the whole-script reader, so both give the same
+// lines; always inlined, so that the whole-script reader runs without a call per line.
+[[gnu::always_inline]] inline bool readLine(std::string_view script, std::size_t& position,
+                                            ScriptForm form, std::string& scratch,
+                                            std::string_view& lineText, std::int32_t& first,
+                                            std::int32_t& second) {
     // A piece between two separators counts even when empty, and so does the piece before a
     // leading separator; the piece after the last separator only when it is not empty; an empty
     // text has no pieces.
-    std::size_t start = 0;
-    int number = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find(kLineBreak, start);
-        const std::string_view line =
-            end == std::string_view::npos ? text.substr(start) : text.substr(start, end - start);
-        start = end == std::string_view::npos ? text.size() : end + kLineBreak.size();
-
-        // Fields by the same rules: a missing piece reads as the empty text, and pieces after
-        // the second are ignored.
-        const std::size_t firstComma = line.find(',');
-        const std::string_view firstField = line.substr(0, firstComma);
-        std::string_view secondField;
-        if (firstComma != std::string_view::npos) {
-            secondField = line.substr(firstComma + 1);
-            secondField = secondField.substr(0, secondField.find(','));
-        }
-
-        StepLine& step = lines.emplace_back();
-        step.lineNumber = ++number;
-        step.lineText = std::string(line);
-        step.first = readNumber(firstField, scratch);
-        step.second = readNumber(secondField, scratch);
+    if (position >= script.size()) {
+        return false;
     }
+    const char* const begin = script.data() + position;
+    const char* const end = script.data() + script.size();
+    const char* lineEnd = end;
+    const char* next = end;
+    for (const char* from = begin; from != end;) {
+        const char* const lf = findByte(from, end, '\n');
+        if (lf == end) {
+            break;
+        }
+        const bool crBefore = lf != begin && lf[-1] == '\r';
+        if (crBefore || form == ScriptForm::Clipboard) {
+            lineEnd = crBefore ? lf - 1 : lf;
+            next = lf + 1;
+            break;
+        }
+        from = lf + 1; // a lone LF stays inside the line
+    }
+    position = static_cast<std::size_t>(next - script.data());
+    lineText = std::string_view(begin, static_cast<std::size_t>(lineEnd - begin));
+
+    // Fields by the same rules: a missing piece reads as the empty text, and pieces after the
+    // second are ignored.
+    const char* const comma = findByte(begin, lineEnd, ',');
+    first = readNumber(std::string_view(begin, static_cast<std::size_t>(comma - begin)), scratch);
+    std::string_view secondField;
+    if (comma != lineEnd) {
+        const char* const secondEnd = findByte(comma + 1, lineEnd, ',');
+        secondField = std::string_view(comma + 1, static_cast<std::size_t>(secondEnd - comma - 1));
+    }
+    second = readNumber(secondField, scratch);
+    return true;
+}
+
+// Where the line that starts at `start` ends: the LF of its line end, searched for from `from`
+// on; npos when the text holds no line end after `start`.
+std::size_t lineEndFrom(std::string_view text, std::size_t start, std::size_t from,
+                        ScriptForm form) {
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data() + from; p != end;) {
+        const char* const lf = findByte(p, end, '\n');
+        if (lf == end) {
+            break;
+        }
+        const auto at = static_cast<std::size_t>(lf - text.data());
+        if (form == ScriptForm::Clipboard || (at > start && lf[-1] == '\r')) {
+            return at;
+        }
+        p = lf + 1;
+    }
+    return std::string_view::npos;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+} // namespace
+
+StepReader::StepReader(std::string_view text, ScriptForm form)
+    : text_(text), form_(form), started_(true) {
+    if (form_ == ScriptForm::Clipboard && text_.starts_with(kByteOrderMark)) {
+        position_ = kByteOrderMark.size();
+    }
+}
+
+StepReader::StepReader(TextPieces pieces, ScriptForm form)
+    : form_(form), pieces_(std::move(pieces)) {}
+
+bool StepReader::pull() {
+    if (!pieces_) {
+        return false;
+    }
+    // What the lines before have used is let go, once it is the larger part of the buffer.
+    if (position_ > 0 && position_ >= buffer_.size() / 2) {
+        buffer_.erase(0, position_);
+        scanned_ -= position_;
+        position_ = 0;
+    }
+    if (!pieces_(buffer_)) {
+        pieces_ = nullptr;
+    }
+    text_ = buffer_;
+    return true;
+}
+
+void StepReader::pullLine() {
+    if (!started_) {
+        started_ = true;
+        while (buffer_.size() < kByteOrderMark.size() && pull()) {
+        }
+        if (form_ == ScriptForm::Clipboard && text_.starts_with(kByteOrderMark)) {
+            position_ = scanned_ = kByteOrderMark.size();
+        }
+    }
+    scanned_ = std::max(scanned_, position_);
+    while (pieces_) {
+        if (lineEndFrom(text_, position_, scanned_, form_) != std::string_view::npos) {
+            return;
+        }
+        // A CR at the end may pair with an LF at the start of the next piece.
+        scanned_ = text_.size() > position_ ? text_.size() - 1 : position_;
+        pull();
+    }
+}
+
+bool StepReader::next(StepLine& line) {
+    if (!started_ || pieces_) {
+        pullLine();
+    }
+    std::string_view text;
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    if (!readLine(text_, position_, form_, scratch_, text, first, second)) {
+        return false;
+    }
+    line = {++number_, text, first, second};
+    return true;
+}
+
+StepLines parseStepScript(std::string_view text) {
+    StepLines lines;
+    lines.text_ = text;
+    std::size_t position = 0;
+    std::string scratch;
+    std::string_view lineText;
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    // Every line but possibly the last ends in a line feed: an upper bound that avoids regrowth.
+    const std::size_t most = countByte(text, '\n') + 1;
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+        lines.wide_.reserve(most);
+        while (readLine(text, position, ScriptForm::Script, scratch, lineText, first, second)) {
+            lines.wide_.push_back(
+                {static_cast<int>(lines.wide_.size() + 1), lineText, first, second});
+        }
+        return lines;
+    }
+    lines.records_.resize(most);
+    StepLines::Record* record = lines.records_.data();
+    while (readLine(text, position, ScriptForm::Script, scratch, lineText, first, second)) {
+        *record++ = {static_cast<std::uint32_t>(lineText.data() - text.data()), first, second};
+    }
+    lines.records_.resize(static_cast<std::size_t>(record - lines.records_.data()));
     return lines;
 }
 
@@ -203,8 +437,7 @@ std::string toScriptLineEnds(std::string_view text) {
 }
 
 std::string scriptFromClipboard(std::string_view text) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
     return toScriptLineEnds(text);

@@ -338,6 +338,26 @@ std::string MainWindow::clipboardText() {
     return text.toStdString(); // the driver converts the line ends
 }
 
+replay::TextPieces MainWindow::clipboardPieces() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    // Converted a piece at a time as the replay reads on, so that a huge clipboard's replay
+    // starts at once; a piece never ends between the two halves of a surrogate pair.
+    return [text = clipboard != nullptr ? clipboard->text() : QString(),
+            at = qsizetype{0}](std::string& out) mutable {
+        if (at >= text.size()) {
+            return false;
+        }
+        qsizetype n = std::min<qsizetype>(text.size() - at, qsizetype{1} << 16);
+        if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate()) {
+            ++n;
+        }
+        const QByteArray piece = QStringView(text).sliced(at, n).toUtf8();
+        out.append(piece.constData(), static_cast<std::size_t>(piece.size()));
+        at += n;
+        return true;
+    };
+}
+
 void MainWindow::openPanel() {
     if (ending_) {
         return;

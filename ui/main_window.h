@@ -69,6 +69,7 @@ public:
     bool askYesNo(const std::string& text) override;
     void sleepMs(int ms) override;
     std::string clipboardText() override;
+    replay::TextPieces clipboardPieces() override;
     void openPanel() override;
     void closePanel() override;
     bool programEnding() override { return ending_; }

@@ -131,11 +131,16 @@ void TileWidget::setBorderStyle(BorderStyle style) {
 }
 
 void TileWidget::setColour(int index, const QColor& colour) {
-    colours_.at(static_cast<std::size_t>(index)) = colour;
-    update();
+    QColor& current = colours_.at(static_cast<std::size_t>(index));
+    if (current != colour) {
+        current = colour;
+        update();
+    }
 }
 
 void TileWidget::setLook(engine::TileLook look) {
+    const BorderStyle border = border_;
+    const std::array<QColor, 3> colours = colours_;
     switch (look) {
     case engine::TileLook::Normal:
         border_ = BorderStyle::ThinSunken;
@@ -160,7 +165,9 @@ void TileWidget::setLook(engine::TileLook look) {
             QAccessible::updateAccessibility(&event);
         }
     }
-    update();
+    if (border_ != border || colours_ != colours) {
+        update(); // a look the tile has already is not painted again
+    }
 }
 
 QFont TileWidget::captionFont() {

@@ -13,7 +13,9 @@
 
 #include <sys/prctl.h>
 
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #ifdef QUORVANE_HAVE_XCB
@@ -40,6 +42,23 @@ void ThreadSleeper::sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms < 0 ? 0 : ms));
 }
 
+Sleeper::Mark ThreadSleeper::mark() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<Mark>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void ThreadSleeper::sleepUntil(Mark from, int ms) {
+    const Mark deadline = from + static_cast<Mark>(ms < 0 ? 0 : ms) * 1'000'000;
+    timespec at{};
+    at.tv_sec = static_cast<time_t>(deadline / 1'000'000'000);
+    at.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
+    // An absolute deadline: a sleep that starts late still ends on time, and a signal that
+    // interrupts it does not lengthen it.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
 void pumpEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -50,10 +69,11 @@ bool waitPumping(engine::Clock& clock, Sleeper& sleeper, int ms,
         return false;
     }
     const std::int64_t start = clock.uptimeMs();
+    const Sleeper::Mark paced = sleeper.mark();
     std::int64_t elapsed = 0;
-    while (elapsed < ms) {
+    for (int turn = 1; elapsed < ms; ++turn) {
         elapsed = clock.uptimeMs() - start;
-        sleeper.sleepMs(10);
+        sleeper.sleepUntil(paced, 10 * turn);
         pumpEvents();
         if (stop && stop()) {
             break;

@@ -21,8 +21,15 @@ namespace ui {
 // both a fake so that waits take no real time.
 class Sleeper {
 public:
+    // A moment on the sleeper's own monotonic time base, in nanoseconds.
+    using Mark = std::int64_t;
+
     virtual ~Sleeper() = default;
     virtual void sleepMs(int ms) = 0;
+    // The present moment, to pace later sleeps from.
+    virtual Mark mark() = 0;
+    // Sleeps until `ms` after the mark; returns at once when that moment has passed already.
+    virtual void sleepUntil(Mark from, int ms) = 0;
 };
 
 // Milliseconds of a monotonic clock.
@@ -35,6 +42,8 @@ class ThreadSleeper : public Sleeper {
 public:
     ThreadSleeper();
     void sleepMs(int ms) override; // negative counts as 0
+    Mark mark() override;
+    void sleepUntil(Mark from, int ms) override; // CLOCK_MONOTONIC, an absolute deadline
 };
 
 // Handles the pending window events; a quit request stays queued for the outer loop.
@@ -42,6 +51,9 @@ void pumpEvents();
 
 // Waits N ms in 10 ms sleeps, pumping after each. Every turn reads the clock before it sleeps,
 // so the wait ends after the sleep and pumping of the first turn whose reading shows N or more.
+// The sleeps are paced by the clock: turn k sleeps until the wait's start + 10 ms × k, so the
+// pumping and drawing of a turn take nothing from the wait's length, and a wait of N (a
+// multiple of 10) lasts N + 10 ms as long as each turn's work takes less than a turn.
 // `stop` (when given) is asked after each turn; a true answer ends the wait at once.
 bool waitPumping(engine::Clock& clock, Sleeper& sleeper, int ms,
                  const std::function<bool()>& stop = {});

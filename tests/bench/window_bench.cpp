@@ -1,37 +1,47 @@
-// Window-layer figures for the benchmark table: the replay of built-in solution 3 (wall time
-// against the floor its waits set, and CPU), the rebuild of the board by a new game, and the
-// cost of a playCue call. Prints "name | measured | baseline | ratio | target" rows.
-//   window_bench RUNS     (on a display; scripts/bench runs it)
+// Window-layer figures for the benchmark table. Prints "name value value ..." lines, one value a
+// run, for scripts/bench to sum up; the same source is built against the code of an earlier
+// commit, so that both are measured alike on the same machine.
+//   window_bench RUNS replay     built-in solution 3 replayed from its menu, then the same
+//                                waits with nothing drawn (wall time and CPU of each)
+//   window_bench RUNS misc       a new game's rebuild of the board, playCue calls
+//   window_bench RUNS clipboard  Ctrl+B on three 10 MB clipboards: the time to take the text
+//                                from another program (xclip), and from the text in hand to
+//                                the replay's first pick or prompt
+// (on a display; scripts/bench runs it)
 #include "bench_application.h"
+#include "replay/solutions.h"
 #include "ui/main_window.h"
+#include "ui/step_box.h"
 #include "ui/toolkit.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
-#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string stats(std::vector<double> v, const char* format = "%.2f") {
-    std::sort(v.begin(), v.end());
-    char buffer[160];
-    const std::string f = std::string(format) + " [" + format + "–" + format + "]";
-    std::snprintf(buffer, sizeof buffer, f.c_str(), v[v.size() / 2], v.front(), v.back());
-    return buffer;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+void print(const char* name, const std::vector<double>& values) {
+    std::printf("%s", name);
+    for (const double v : values) {
+        std::printf(" %.4f", v);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 // Answers the settlement report as soon as it opens; runs only while the victory flash ends,
@@ -50,43 +60,8 @@ void answerBoxesSoon() {
     poll->start(1);
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    bench::BenchApplication app(argc, argv);
-
-    ui::SteadyClock clock;
-    ui::ThreadSleeper sleeper;
-    ui::MainWindow window(clock, sleeper);
-    window.start();
-    for (int i = 0; i < 50; ++i) {
-        QCoreApplication::processEvents();
-    }
-
-    // ---- the rebuild of the board by a new game ----
-    std::vector<double> rebuild;
-    for (int i = 0; i < 20; ++i) {
-        const double t0 = bench::wallMs();
-        engine::newGame(window.game());
-        rebuild.push_back(bench::wallMs() - t0);
-    }
-
-    // ---- playCue, through the window's gate into the sound system ----
-    std::vector<double> cue;
-    for (int i = 0; i < 1000; ++i) {
-        const double t0 = bench::wallMs();
-        window.playCue(engine::SoundCue::Hover);
-        cue.push_back(bench::wallMs() - t0);
-        if (i % 50 == 0) {
-            QCoreApplication::processEvents();
-        }
-    }
-
+void replayFigures(ui::MainWindow& window, engine::Clock& clock, ui::Sleeper& sleeper, int runs) {
     // ---- solution 3 replayed from its menu item ----
-    // Each waitPumping(N) lasts N + 10 ms with exact sleeps: a replayed move is a 3 x 210 ms
-    // blink and a 10 x 30 ms glide; the victory adds its 9 x 110 ms flash.
-    const double floorMs = 99 * (3 * 210 + 10 * 30) + 9 * 110;
     std::vector<double> wall, cpu;
     bool won = false;
     QObject::connect(&window, &QWidget::windowTitleChanged, [&won](const QString& title) {
@@ -109,12 +84,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "replay %d: %.0f ms, %.2f %% CPU\n", i + 1, w1 - w0,
                      100.0 * (c1 - c0) / (w1 - w0));
     }
+    print("replay_wall", wall);
+    print("replay_cpu", cpu);
 
-    // The machine's own share: the same waits with nothing drawn and no game, for 20 moves
-    // (scaled to the replay's 99), so that the replay's overrun splits into the sleeps' and ours.
-    std::vector<double> bare;
-    for (int i = 0; i < 3; ++i) {
-        const double t0 = bench::wallMs();
+    // The same waits with nothing drawn and no game, for 20 moves (scaled to the replay's 99
+    // and its victory flash), so that the replay's overrun splits into the waits' and ours.
+    std::vector<double> bare, bareCpu;
+    for (int i = 0; i < runs; ++i) {
+        const double w0 = bench::wallMs(), c0 = bench::cpuMs();
         for (int move = 0; move < 20; ++move) {
             for (int w = 0; w < 3; ++w) {
                 ui::waitPumping(clock, sleeper, 200);
@@ -123,23 +100,182 @@ int main(int argc, char* argv[]) {
                 ui::waitPumping(clock, sleeper, 20);
             }
         }
-        bare.push_back((bench::wallMs() - t0) * 99.0 / 20.0 + 9 * 110);
+        const double w1 = bench::wallMs(), c1 = bench::cpuMs();
+        bare.push_back((w1 - w0) * 99.0 / 20.0 + 9 * 110);
+        bareCpu.push_back(100.0 * (c1 - c0) / (w1 - w0));
     }
-    std::printf("replay_wall replay of solution 3, wall (ms) | %s | %.0f (floor of its waits); "
-                "%s (the same waits, nothing drawn) | %.4f; %.4f | ≤ 1.02\n",
-                stats(wall, "%.0f").c_str(), floorMs, stats(bare, "%.0f").c_str(),
-                median(wall) / floorMs, median(wall) / median(bare));
-    std::printf("replay_cpu CPU during that replay (%% of a core) | %s | – | – | ≤ 3\n",
-                stats(cpu).c_str());
-    std::printf("rebuild_ms a new game's rebuild of the board (ms) | %s | – | – | ≤ 20\n",
-                stats(rebuild).c_str());
-    for (double& v : cue) {
-        v *= 1000.0; // µs
+    print("bare_wall", bare);
+    print("bare_cpu", bareCpu);
+}
+
+void miscFigures(ui::MainWindow& window) {
+    std::vector<double> rebuild;
+    for (int i = 0; i < 20; ++i) {
+        const double t0 = bench::wallMs();
+        engine::newGame(window.game());
+        rebuild.push_back(bench::wallMs() - t0);
     }
-    std::sort(cue.begin(), cue.end());
-    std::printf("playcue_median playCue call (µs), median [min–max] of 1000 | %s | – | – | "
-                "≤ 200 median, ≤ 1000 worst\n",
-                stats(cue, "%.1f").c_str());
+    print("rebuild_ms", rebuild);
+
+    // playCue, through the window's gate into the sound system.
+    std::vector<double> cue;
+    for (int i = 0; i < 1000; ++i) {
+        const double t0 = bench::wallMs();
+        window.playCue(engine::SoundCue::Hover);
+        cue.push_back((bench::wallMs() - t0) * 1000.0);
+        if (i % 50 == 0) {
+            QCoreApplication::processEvents();
+        }
+    }
+    print("playcue_us", cue);
+}
+
+// ---- Ctrl+B on a large clipboard ----
+
+QByteArray clipboardContent(const char* kind) {
+    constexpr qsizetype kSize = 10 * 1024 * 1024;
+    QByteArray bytes;
+    bytes.reserve(kSize + 1024);
+    if (std::string(kind) == "lines") { // solution 1, over and over, as an editor copies it
+        QByteArray script(replay::kSolutions[0].script.data(),
+                          static_cast<qsizetype>(replay::kSolutions[0].script.size()));
+        script.replace("\r\n", "\n");
+        while (bytes.size() < kSize) {
+            bytes += script + '\n';
+        }
+    } else if (std::string(kind) == "one_line") { // one number of ten million digits
+        while (bytes.size() < kSize) {
+            bytes += "1234567890";
+        }
+    } else { // random bytes, the same every run
+        std::mt19937 random(20261211);
+        bytes.resize(kSize);
+        for (char& c : bytes) {
+            c = static_cast<char>(random());
+        }
+    }
+    return bytes;
+}
+
+bool waitUntil(const std::function<bool()>& condition, double ms) {
+    const double until = bench::wallMs() + ms;
+    while (!condition()) {
+        if (bench::wallMs() > until) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Notes when the replay's first pick or first prompt comes, stops the replay there, and
+// answers every box that follows (the prompt No, the settlement report OK).
+class FirstResponse : public QObject {
+public:
+    explicit FirstResponse(ui::MainWindow& window) : window_(window) {
+        qApp->installEventFilter(this);
+        // The first pick of a fresh game starts its clock and enables the settle command.
+        for (QAction* action : window.popupMenu()->actions()) {
+            connect(action, &QAction::changed, this, [this] {
+                if (at < 0 && window_.game().replayActive && window_.game().state.startTime != 0) {
+                    at = bench::wallMs();
+                    what = "pick";
+                    window_.driver().setState(replay::ReplayState::Idle); // Stop
+                }
+            });
+        }
+    }
+    ~FirstResponse() override { qApp->removeEventFilter(this); }
+    double at = -1;
+    const char* what = "";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                if (at < 0) {
+                    at = bench::wallMs();
+                    what = "prompt";
+                }
+                QTimer::singleShot(0, box, [box] { box->reject(); });
+            }
+        }
+        return false;
+    }
+
+private:
+    ui::MainWindow& window_;
+};
+
+void clipboardFigures(ui::MainWindow& window, int runs) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QTemporaryDir dir;
+    for (const char* kind : {"lines", "one_line", "random"}) {
+        const QString path = dir.filePath(QString::fromLatin1(kind));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(clipboardContent(kind)) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return;
+        }
+        file.close();
+        std::vector<double> transfer, first;
+        const char* what = "";
+        for (int run = 0; run < runs; ++run) {
+            // Another program owns the clipboard: the text comes over X11.
+            clipboard->setText(QStringLiteral("-"));
+            waitUntil([&] { return clipboard->ownsClipboard(); }, 5000);
+            QProcess::execute(QStringLiteral("xclip"),
+                              {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                               QStringLiteral("-i"), path});
+            if (!waitUntil([&] { return !clipboard->ownsClipboard(); }, 10000)) {
+                std::fprintf(stderr, "xclip did not take the clipboard\n");
+                return;
+            }
+            const double t0 = bench::wallMs();
+            const QString text = clipboard->text();
+            transfer.push_back(bench::wallMs() - t0);
+            // From the text in hand: this program owns it now, so Ctrl+B gets it at once.
+            clipboard->setText(text);
+            waitUntil([&] { return clipboard->ownsClipboard(); }, 5000);
+            engine::newGame(window.game());
+            QCoreApplication::processEvents();
+
+            FirstResponse response(window);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier);
+            const double t1 = bench::wallMs();
+            QApplication::sendEvent(window.stepBox(), &press); // the whole replay runs here
+            first.push_back(response.at - t1);
+            what = response.what;
+            waitUntil([&] { return !window.game().replayActive; }, 10000);
+        }
+        std::printf("clip_%s_what %s\n", kind, what);
+        print((std::string("clip_") + kind + "_transfer").c_str(), transfer);
+        print((std::string("clip_") + kind + "_first").c_str(), first);
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string mode = argc > 2 ? argv[2] : "replay";
+    bench::BenchApplication app(argc, argv);
+
+    ui::SteadyClock clock;
+    ui::ThreadSleeper sleeper;
+    ui::MainWindow window(clock, sleeper);
+    window.start();
+    for (int i = 0; i < 50; ++i) {
+        QCoreApplication::processEvents();
+    }
+
+    if (mode == "replay") {
+        replayFigures(window, clock, sleeper, runs);
+    } else if (mode == "misc") {
+        miscFigures(window);
+    } else if (mode == "clipboard") {
+        clipboardFigures(window, runs);
+    }
     window.exitProgram();
     return 0;
 }

@@ -148,11 +148,13 @@ protected:
         CountingClock clock;
         engine::Game shadow(view, clock);
         bool won = false;
-        for (const auto& line : replay::parseStepScript(replay::toScriptLineEnds(log))) {
+        const std::string script = replay::toScriptLineEnds(log);
+        for (const auto& line : replay::parseStepScript(script)) {
             const auto a = shadow.board.findTile(line.first);
             const auto b = shadow.board.findTile(line.second);
             if (!a || !b || !shadow.board.sameLine(*a, *b) || won) {
-                fail("the step box holds a line that is no legal swap: " + line.lineText);
+                fail("the step box holds a line that is no legal swap: " +
+                     std::string(line.lineText));
                 return;
             }
             engine::pickTile(shadow, *a);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +38,7 @@ std::vector<Expected> read(std::string_view text) {
     for (const StepLine& line : parseStepScript(text)) {
         EXPECT_EQ(line.lineNumber, static_cast<int>(out.size()) + 1)
             << "lines are numbered 1, 2, ...";
-        out.push_back({line.lineText, line.first, line.second});
+        out.push_back({std::string(line.lineText), line.first, line.second});
     }
     return out;
 }
@@ -152,13 +154,98 @@ TEST(StepScriptLines, AnyBytesSplitOnlyAtCrLf) {
         }
         std::string joined;
         for (const StepLine& line : parseStepScript(text)) {
-            joined += line.lineText + "\r\n";
+            joined += line.lineText;
+            joined += "\r\n";
         }
         std::string expected = text;
         if (!expected.empty() && !expected.ends_with("\r\n")) {
             expected += "\r\n";
         }
         ASSERT_EQ(joined, expected) << "round " << round;
+    }
+}
+
+// Guards the lazy reader against drifting from the whole-script one: line by line the same
+// numbers, texts and numbering, whether it reads the text in place or pulls it in pieces cut
+// anywhere (also inside a CR LF or a byte-order mark); and a clipboard's text reads as the
+// script that scriptFromClipboard makes of it. The texts mix short lines with long ones.
+TEST(StepReader, GivesTheLinesOfTheWholeScriptReader) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const char alphabet[] = {'\r', '\n', '\r', '\n',   ',',    '1',    '9',    '0',    ' ',
+                             '.',  '-',  'e',  '\xEF', '\xBC', '\x91', '\xE3', '\x80', '\xFF'};
+    const auto same = [](replay::StepReader reader, const std::string& script) {
+        const auto whole = parseStepScript(script);
+        std::size_t i = 0;
+        for (StepLine line; reader.next(line); ++i) {
+            if (i >= whole.size()) {
+                ADD_FAILURE() << "more lines than the whole script has";
+                return;
+            }
+            const StepLine expected = whole[i];
+            EXPECT_EQ(line.lineNumber, expected.lineNumber);
+            EXPECT_EQ(line.lineText, expected.lineText);
+            EXPECT_EQ(line.first, expected.first) << line.lineText;
+            EXPECT_EQ(line.second, expected.second) << line.lineText;
+        }
+        EXPECT_EQ(i, whole.size());
+    };
+    // Pieces of 1 to `most` bytes.
+    const auto inPieces = [&random](const std::string& text, std::size_t most) {
+        return [text, most, at = std::size_t{0}, &random](std::string& out) mutable {
+            if (at >= text.size()) {
+                return false;
+            }
+            const std::size_t n = std::min<std::size_t>(1 + random() % most, text.size() - at);
+            out.append(text, at, n);
+            at += n;
+            return true;
+        };
+    };
+    using replay::ScriptForm;
+    using replay::StepReader;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(random() % (round % 10 == 0 ? 300 : 40), ' ');
+        for (char& ch : text) {
+            ch = alphabet[random() % sizeof alphabet];
+        }
+        if (round % 4 == 0) {
+            text.insert(0, "\xEF\xBB\xBF");
+        }
+        const std::string clipboard = replay::scriptFromClipboard(text);
+        same(StepReader(text, ScriptForm::Script), text);
+        same(StepReader(text, ScriptForm::Clipboard), clipboard);
+        for (const std::size_t most : {std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
+            same(StepReader(inPieces(text, most), ScriptForm::Script), text);
+            same(StepReader(inPieces(text, most), ScriptForm::Clipboard), clipboard);
+        }
+        if (HasFailure()) {
+            FAIL() << "text: " << ::testing::PrintToString(text);
+        }
+    }
+}
+
+// Guards the quick path for plain ASCII numbers against the full reader's answers: whatever the
+// mix of digits, points, signs, exponents and spaces, a field reads as strtod reads it in the
+// "C" locale, truncated, and 0 when out of range.
+TEST(StepScriptFields, PlainFieldsReadAsStrtod) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const char alphabet[] = {'0', '1', '2', '5', '9', '9', '.', '-', '+', 'e', ' ', '\t', '#'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string field(1 + random() % 16, ' ');
+        for (char& ch : field) {
+            ch = alphabet[random() % sizeof alphabet];
+        }
+        const double value = std::strtod(field.c_str(), nullptr);
+        const int expected = std::isfinite(value) && std::fabs(value) < 2147483648.0
+                                 ? static_cast<int>(std::trunc(value))
+                                 : 0;
+        const auto lines = parseStepScript(field);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].first, expected) << "field: \"" << field << "\"";
     }
 }
 

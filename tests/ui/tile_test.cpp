@@ -26,6 +26,34 @@ bool hasPixel(const QImage& image, const QRect& area, const QColor& colour) {
     return false;
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Guards the replay's cost: a look or colour the tile already has is not painted again, while
+// a change still is.
+TEST_F(WindowTest, TilesRepaintOnlyWhenTheirLookChanges) {
+    ui::TileWidget* t = tile(45);
+    t->setLook(engine::TileLook::Selected);
+    QCoreApplication::processEvents();
+    PaintCounter counter(t);
+    t->setLook(engine::TileLook::Selected);
+    t->setColour(0, t->colours()[0]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    t->setLook(engine::TileLook::Normal);
+    ASSERT_TRUE(uitest::waitFor([&] { return counter.paints > 0; }, 5000));
+}
+
 // Guards the painting rules: gradient edges and middle, each border style's rings, the caption.
 TEST_F(WindowTest, TilesPaintTheirLooks) {
     struct Ring {

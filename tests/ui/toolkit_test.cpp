@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QStringEncoder>
 
+#include <chrono>
+
 namespace {
 
 using uitest::FakeTime;
@@ -30,6 +32,53 @@ TEST(WaitPumping, SleepsInTenMillisecondTurnsUntilAReadingShowsN) {
         EXPECT_EQ(time.sleeps.size(), c.turns) << c.ms;
         EXPECT_EQ(time.now - start, static_cast<std::int64_t>(10 * c.turns)) << c.ms;
     }
+}
+
+// The sleeps are paced from the wait's start: the work of each turn (here done by the stop
+// check, after the turn's pumping) neither lengthens the wait nor changes its turn count, and a
+// turn that overruns is caught up by the following sleeps.
+TEST(WaitPumping, PacesItsSleepsFromTheStartWhateverEachTurnsWorkTakes) {
+    struct Case {
+        int ms;
+        int workMs;    // every turn
+        int stallTurn; // this turn's work takes stallMs instead
+        int stallMs;
+        std::size_t turns;
+        std::int64_t lastSleepEnd; // after the wait's start
+    };
+    for (const Case c :
+         {Case{200, 0, 0, 0, 21, 210}, Case{200, 7, 0, 0, 21, 210}, Case{20, 9, 0, 0, 3, 30},
+          Case{200, 1, 3, 45, 21, 210}, Case{30, 0, 2, 50, 3, 70}}) {
+        FakeTime time;
+        const std::int64_t start = time.now;
+        std::vector<std::int64_t> ends;
+        ui::waitPumping(time, time, c.ms, [&] {
+            ends.push_back(time.now - start);
+            time.now += static_cast<int>(ends.size()) == c.stallTurn ? c.stallMs : c.workMs;
+            return false;
+        });
+        ASSERT_EQ(ends.size(), c.turns) << c.ms << " " << c.workMs << " " << c.stallTurn;
+        EXPECT_EQ(ends.back(), c.lastSleepEnd) << c.ms << " " << c.workMs << " " << c.stallTurn;
+        // No sleep ends before its turn's deadline.
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            EXPECT_GE(ends[k], static_cast<std::int64_t>(10 * (k + 1)));
+        }
+    }
+}
+
+// The real sleeper sleeps to an absolute moment: never short of it, and not at all once it has
+// passed (a relative sleep would take the full 5 s here).
+TEST(ThreadSleeper, SleepsUntilTheDeadlineAndNotPastIt) {
+    ui::ThreadSleeper sleeper;
+    using namespace std::chrono;
+    auto t0 = steady_clock::now();
+    sleeper.sleepUntil(sleeper.mark(), 30);
+    EXPECT_GE(steady_clock::now() - t0, milliseconds(30));
+
+    const ui::Sleeper::Mark longAgo = sleeper.mark() - 10'000'000'000;
+    t0 = steady_clock::now();
+    sleeper.sleepUntil(longAgo, 5000);
+    EXPECT_LT(steady_clock::now() - t0, milliseconds(2500));
 }
 
 TEST(WaitPumping, HandlesEventsDuringTheWaitAndStopsWhenAsked) {

@@ -18,7 +18,8 @@
 
 namespace uitest {
 
-// A clock that only the sleeper moves: every wait takes no real time and stays exact.
+// A clock that only the sleeper (and a test) moves: every wait takes no real time and stays
+// exact. `sleeps` records how long each sleep lasted.
 struct FakeTime : engine::Clock, ui::Sleeper {
     std::int64_t now = 1'000'000;
     std::vector<int> sleeps;
@@ -26,6 +27,12 @@ struct FakeTime : engine::Clock, ui::Sleeper {
     void sleepMs(int ms) override {
         sleeps.push_back(ms);
         now += ms < 0 ? 0 : ms;
+    }
+    Mark mark() override { return now * 1'000'000; }
+    void sleepUntil(Mark from, int ms) override {
+        const std::int64_t deadline = from / 1'000'000 + ms;
+        sleeps.push_back(static_cast<int>(deadline > now ? deadline - now : 0));
+        now = deadline > now ? deadline : now;
     }
 };
 

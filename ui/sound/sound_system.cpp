@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -43,12 +44,19 @@ namespace {
 // beyond this many rather than piling up.
 constexpr std::size_t kMaxPending = 64;
 constexpr int kMixRate = 44100;
-// The stream's buffer in the audio server (PulseAudio makes it 70 ms, and starts playing once
-// 50 ms are in); the mix is written up to kAheadMs ahead of playback, topped up every kFeedMs.
-// 60 ms ahead starts a fresh stream with its first write and rides out a busy machine's
-// scheduling delays; a shorter lead or a slower feed let the stream run dry under load.
+// The stream's buffer in the audio server: asked for as 100 ms, of which PulseAudio keeps part
+// in the sink and leaves 20 to 70 ms (it varies) to the stream itself. The mix is written up to
+// kAheadMs ahead of playback (by this thread's clock), as far as the stream takes it; 60 ms
+// ahead starts a fresh stream with its first write and bounds how long a new clip waits behind
+// sound already written. The next top-up comes when all but kMarginMs of what the stream holds
+// has been played, but no sooner than kMinFeedMs and no later than kMaxFeedMs: a stream that
+// holds little is topped up every 5 ms as before, a roomier one half as often. A smaller
+// margin or a slower feed lets the stream run dry under load, and a stream that runs dry
+// plays a gap of silence in the middle of a clip.
 constexpr int kBufferMs = 100;
-constexpr int kFeedMs = 5;
+constexpr int kMarginMs = 25;
+constexpr int kMinFeedMs = 5;
+constexpr int kMaxFeedMs = 10;
 constexpr std::size_t kAheadMs = 60;
 // The stream stays open this long after the last clip has ended, so that the clip's end is
 // played out of the server's buffer before the stream closes, and a quick next cue finds the
@@ -120,18 +128,18 @@ const char* cueFile(engine::SoundCue cue) {
 // ------------------------------------------------------------------------------------------
 // The audio thread's side: the mixer and the sink it writes to.
 //
-// The mix is pushed into the sink a little ahead of playback: while anything sounds, a 5 ms
-// timer keeps 60 ms of mix written ahead. A clip asked for while the stream runs thus waits
-// behind at most that much sound, and a freshly opened stream starts with its first write.
-// (Qt's pull mode feeds one 20 ms period per 20 ms tick, so it can never catch up after a
-// late tick, and with a small buffer it can stop short of the server's start threshold and
-// never start at all.)
+// The mix is pushed into the sink a little ahead of playback: while anything sounds, a timer
+// keeps up to 60 ms of mix written ahead, waking as often as the stream's buffer needs. A clip
+// asked for while the stream runs thus waits behind at most that much sound, and a freshly opened
+// stream starts with its first write. (Qt's pull mode feeds one 20 ms period per 20 ms tick, so it
+// can never catch up after a late tick, and with a small buffer it can stop short of the server's
+// start threshold and never start at all.)
 
 class AudioOutput : public QObject {
 public:
     explicit AudioOutput(std::shared_ptr<SharedQueue> queue) : queue_(std::move(queue)) {
         feedTimer_->setTimerType(Qt::PreciseTimer);
-        feedTimer_->setInterval(kFeedMs);
+        feedTimer_->setInterval(kMinFeedMs);
         QObject::connect(feedTimer_, &QTimer::timeout, this, [this] { feed(); });
     }
     ~AudioOutput() override { close(); }
@@ -235,6 +243,7 @@ private:
         const auto frames =
             std::min(wanted, static_cast<std::size_t>(sink_->bytesFree() / bytesPerFrame));
         if (frames == 0) {
+            planNextFeed();
             return;
         }
         const int channels = format_.channelCount();
@@ -251,6 +260,7 @@ private:
         }
         stream_->write(data, static_cast<qint64>(frames) * bytesPerFrame);
         framesWritten_ += frames;
+        planNextFeed();
 
         if (mixer_->activeVoices() > 0) {
             idleFrames_ = 0;
@@ -267,6 +277,17 @@ private:
                 sink_->stop();
                 stream_ = nullptr;
             }
+        }
+    }
+
+    // The next top-up, when all but kMarginMs of what the stream now holds has been played.
+    void planNextFeed() {
+        const qint64 held = std::max<qint64>(0, sink_->bufferSize() - sink_->bytesFree());
+        const auto heldMs =
+            static_cast<int>(format_.durationForBytes(static_cast<qint32>(held)) / 1000);
+        const int next = std::clamp(heldMs - kMarginMs, kMinFeedMs, kMaxFeedMs);
+        if (feedTimer_->interval() != next) {
+            feedTimer_->setInterval(next);
         }
     }
 
