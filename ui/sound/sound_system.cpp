@@ -22,7 +22,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -44,19 +43,16 @@ namespace {
 // beyond this many rather than piling up.
 constexpr std::size_t kMaxPending = 64;
 constexpr int kMixRate = 44100;
-// The stream's buffer in the audio server: asked for as 100 ms, of which PulseAudio keeps part
-// in the sink and leaves 20 to 70 ms (it varies) to the stream itself. The mix is written up to
-// kAheadMs ahead of playback (by this thread's clock), as far as the stream takes it; 60 ms
-// ahead starts a fresh stream with its first write and bounds how long a new clip waits behind
-// sound already written. The next top-up comes when all but kMarginMs of what the stream holds
-// has been played, but no sooner than kMinFeedMs and no later than kMaxFeedMs: a stream that
-// holds little is topped up every 5 ms as before, a roomier one half as often. A smaller
-// margin or a slower feed lets the stream run dry under load, and a stream that runs dry
-// plays a gap of silence in the middle of a clip.
-constexpr int kBufferMs = 100;
-constexpr int kMarginMs = 25;
-constexpr int kMinFeedMs = 5;
-constexpr int kMaxFeedMs = 10;
+// The stream's buffer in the audio server, asked for as 200 ms (PulseAudio grants about 150);
+// the mix is written up to kAheadMs ahead of playback (by this thread's clock), as far as the
+// stream takes it, topped up every kFeedMs. 60 ms ahead starts a fresh stream with its first
+// write and bounds how long a new clip waits behind sound already written. The roomy buffer
+// lets the stream hold all of that lead, so a top-up every 20 ms (a quarter of the wake-ups of
+// a 5 ms feed; each wakes this thread, the audio client's thread and the server) still leaves
+// 40 ms to spare; with the 70 ms the server grants for a 100 ms request, the stream ran dry
+// under load and played gaps of silence in the middle of clips.
+constexpr int kBufferMs = 200;
+constexpr int kFeedMs = 20;
 constexpr std::size_t kAheadMs = 60;
 // The stream stays open this long after the last clip has ended, so that the clip's end is
 // played out of the server's buffer before the stream closes, and a quick next cue finds the
@@ -128,18 +124,18 @@ const char* cueFile(engine::SoundCue cue) {
 // ------------------------------------------------------------------------------------------
 // The audio thread's side: the mixer and the sink it writes to.
 //
-// The mix is pushed into the sink a little ahead of playback: while anything sounds, a timer
-// keeps up to 60 ms of mix written ahead, waking as often as the stream's buffer needs. A clip
-// asked for while the stream runs thus waits behind at most that much sound, and a freshly opened
-// stream starts with its first write. (Qt's pull mode feeds one 20 ms period per 20 ms tick, so it
-// can never catch up after a late tick, and with a small buffer it can stop short of the server's
-// start threshold and never start at all.)
+// The mix is pushed into the sink a little ahead of playback: while anything sounds, a 20 ms
+// timer keeps up to 60 ms of mix written ahead. A clip asked for while the stream runs thus waits
+// behind at most that much sound, and a freshly opened stream starts with its first write.
+// (Qt's pull mode feeds one 20 ms period per 20 ms tick, so it can never catch up after a
+// late tick, and with a small buffer it can stop short of the server's start threshold and
+// never start at all.)
 
 class AudioOutput : public QObject {
 public:
     explicit AudioOutput(std::shared_ptr<SharedQueue> queue) : queue_(std::move(queue)) {
         feedTimer_->setTimerType(Qt::PreciseTimer);
-        feedTimer_->setInterval(kMinFeedMs);
+        feedTimer_->setInterval(kFeedMs);
         QObject::connect(feedTimer_, &QTimer::timeout, this, [this] { feed(); });
     }
     ~AudioOutput() override { close(); }
@@ -243,7 +239,6 @@ private:
         const auto frames =
             std::min(wanted, static_cast<std::size_t>(sink_->bytesFree() / bytesPerFrame));
         if (frames == 0) {
-            planNextFeed();
             return;
         }
         const int channels = format_.channelCount();
@@ -260,7 +255,6 @@ private:
         }
         stream_->write(data, static_cast<qint64>(frames) * bytesPerFrame);
         framesWritten_ += frames;
-        planNextFeed();
 
         if (mixer_->activeVoices() > 0) {
             idleFrames_ = 0;
@@ -277,17 +271,6 @@ private:
                 sink_->stop();
                 stream_ = nullptr;
             }
-        }
-    }
-
-    // The next top-up, when all but kMarginMs of what the stream now holds has been played.
-    void planNextFeed() {
-        const qint64 held = std::max<qint64>(0, sink_->bufferSize() - sink_->bytesFree());
-        const auto heldMs =
-            static_cast<int>(format_.durationForBytes(static_cast<qint32>(held)) / 1000);
-        const int next = std::clamp(heldMs - kMarginMs, kMinFeedMs, kMaxFeedMs);
-        if (feedTimer_->interval() != next) {
-            feedTimer_->setInterval(next);
         }
     }
 
