@@ -2,6 +2,7 @@
 #include "toolkit.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -63,21 +65,75 @@ void pumpEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+namespace {
+std::uint64_t idleCount = 0;
+bool countingIdles = false;
+
+void countIdles() {
+    if (countingIdles) {
+        return;
+    }
+    // The dispatcher announces a loop that is about to block waiting for events; a wait's own
+    // pumping never blocks, so this counts only moments when nothing was running.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { ++idleCount; });
+        countingIdles = true;
+    }
+}
+
+constexpr Sleeper::Mark kMs = 1'000'000;
+constexpr Sleeper::Mark kCatchUpLimit = 100 * kMs; // further behind, a run starts afresh
+constexpr std::int64_t kMostEarlyMs = 8;           // keeps the first reading below one turn
+} // namespace
+
+std::uint64_t eventLoopIdleCount() {
+    countIdles();
+    return idleCount;
+}
+
 bool waitPumping(engine::Clock& clock, Sleeper& sleeper, int ms,
                  const std::function<bool()>& stop) {
     if (ms < 0) {
         return false;
     }
-    const std::int64_t start = clock.uptimeMs();
-    const Sleeper::Mark paced = sleeper.mark();
+    const std::uint64_t idles = eventLoopIdleCount();
+    const Sleeper::Mark now = sleeper.mark();
+    // The time line this wait keeps to: where the last wait was due to end when this one
+    // carries on from it, or now.
+    Sleeper::Timeline& line = sleeper.timeline;
+    const bool carriesOn =
+        line.open && line.idleCount == idles && now >= line.due && now - line.due <= kCatchUpLimit;
+    const Sleeper::Mark origin = carriesOn ? line.due : now;
+    // How much earlier than now it starts, in whole milliseconds so that the clock readings
+    // count from the same moment as the sleeps; the rest stays on the time line for the next
+    // wait to make up.
+    const std::int64_t mostEarly =
+        std::max<std::int64_t>(0, std::min<std::int64_t>(kMostEarlyMs, ms - 2));
+    const std::int64_t early = std::min<std::int64_t>((now - origin) / kMs, mostEarly);
+    // A wait started by a handler during this one's pumping starts afresh.
+    if (ms > 0) {
+        line.open = false;
+    }
+
+    const std::int64_t start = clock.uptimeMs() - early;
+    const Sleeper::Mark paced = now - early * kMs;
     std::int64_t elapsed = 0;
-    for (int turn = 1; elapsed < ms; ++turn) {
+    int turn = 0;
+    while (elapsed < ms) {
+        ++turn;
         elapsed = clock.uptimeMs() - start;
         sleeper.sleepUntil(paced, 10 * turn);
         pumpEvents();
         if (stop && stop()) {
-            break;
+            return true;
         }
+    }
+    if (turn > 0) {
+        // Due where exact sleeps would have ended it: (N / 10 rounded up) + 1 turns on. (A
+        // stall that makes a reading jump past N can end a wait a turn sooner; a wait called
+        // before the due moment starts afresh, never later than it is called.)
+        const std::int64_t turns = (ms + 9) / 10 + 1;
+        sleeper.timeline = {origin + turns * 10 * kMs, eventLoopIdleCount(), true};
     }
     return true;
 }

@@ -66,6 +66,100 @@ TEST(WaitPumping, PacesItsSleepsFromTheStartWhateverEachTurnsWorkTakes) {
     }
 }
 
+// An animation's waits keep to one time line: drawing between them and late wake-ups are made
+// up by the next wait (at most 8 ms of it, never a turn), so the run ends where exact sleeps
+// would have ended it; each wait keeps its turn count. A run starts afresh after the event loop
+// went idle, after a stop, when more than 100 ms behind, and for a wait started from inside
+// another's pumping.
+TEST(WaitPumping, ARunOfWaitsKeepsToTheClockAsAWhole) {
+    struct Wait {
+        int gapMs; // work (or idling) before the wait is called
+        int ms;
+        bool idleBefore;    // the event loop goes idle in the gap
+        std::int64_t endMs; // the wait's end, after the run's first call
+    };
+    struct Case {
+        const char* name;
+        std::vector<Wait> waits;
+    };
+    const std::vector<Case> cases = {
+        {"drawing between the waits is made up",
+         {{0, 200, false, 210}, {3, 200, false, 420}, {5, 20, false, 450}, {1, 20, false, 480}}},
+        {"a debt above 8 ms is made up over several waits",
+         {{0, 20, false, 30},
+          {20, 20, false, 72},
+          {0, 20, false, 94},
+          {0, 20, false, 120},
+          {0, 20, false, 150}}},
+        {"short waits make up only what leaves their turns",
+         {{0, 20, false, 30}, {5, 1, false, 55}, {0, 3, false, 74}}},
+        {"the event loop went idle", {{0, 200, false, 210}, {3, 20, true, 243}}},
+        {"more than 100 ms behind", {{0, 20, false, 30}, {101, 20, false, 161}}},
+    };
+    for (const Case& c : cases) {
+        FakeTime time;
+        const std::int64_t start = time.now;
+        for (const Wait& w : c.waits) {
+            time.now += w.gapMs;
+            for (const std::uint64_t idles = ui::eventLoopIdleCount();
+                 w.idleBefore && ui::eventLoopIdleCount() == idles;) {
+                QTimer::singleShot(1, [] {});
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+            const std::size_t before = time.sleeps.size();
+            ui::waitPumping(time, time, w.ms);
+            EXPECT_EQ(time.sleeps.size() - before, static_cast<std::size_t>((w.ms + 9) / 10 + 1))
+                << c.name << ", wait of " << w.ms;
+            EXPECT_EQ(time.now - start, w.endMs) << c.name << ", wait of " << w.ms;
+        }
+    }
+
+    // A stall in a wait's last turn is made up by the next wait. One that makes a reading jump
+    // past N ends its wait a turn early; the next wait goes on from there.
+    for (const auto& [stallTurn, stallMs, firstEnd, secondEnd] :
+         {std::tuple{4, 5, 45, 250}, std::tuple{2, 12, 32, 242}}) {
+        FakeTime time;
+        const std::int64_t start = time.now;
+        int turns = 0;
+        ui::waitPumping(time, time, 30, [&, stallTurn = stallTurn, stallMs = stallMs] {
+            time.now += ++turns == stallTurn ? stallMs : 0;
+            return false;
+        });
+        EXPECT_EQ(time.now - start, firstEnd) << stallTurn;
+        ui::waitPumping(time, time, 200);
+        EXPECT_EQ(time.now - start, secondEnd) << stallTurn;
+    }
+
+    // A stop ends the run; a wait from inside another's pumping stands apart from the run.
+    {
+        FakeTime time;
+        const std::int64_t start = time.now;
+        ui::waitPumping(time, time, 20);
+        time.now += 3;
+        int turns = 0;
+        ui::waitPumping(time, time, 50, [&] { return ++turns == 2; });
+        time.now += 3;
+        ui::waitPumping(time, time, 20);
+        EXPECT_EQ(time.now - start, 50 + 3 + 30); // two turns, from 3 ms early; then afresh
+
+        time.now += 3;
+        const std::int64_t outer = time.now;
+        std::int64_t nested = -1;
+        turns = 0;
+        ui::waitPumping(time, time, 40, [&] {
+            if (++turns == 2) {
+                const std::int64_t from = time.now;
+                ui::waitPumping(time, time, 20);
+                nested = time.now - from;
+            }
+            return false;
+        });
+        EXPECT_EQ(nested, 30);
+        // Two turns from 3 ms early, then the nested wait, after which a reading shows 50.
+        EXPECT_EQ(time.now - outer, 20 - 3 + 30);
+    }
+}
+
 // The real sleeper sleeps to an absolute moment: never short of it, and not at all once it has
 // passed (a relative sleep would take the full 5 s here).
 TEST(ThreadSleeper, SleepsUntilTheDeadlineAndNotPastIt) {
