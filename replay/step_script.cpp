@@ -2,6 +2,7 @@
 #include "step_script.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -265,6 +266,21 @@ std::size_t countByte(std::string_view text, char c) {
     return count;
 }
 
+// The two numbers of the line [begin, lineEnd), its line end excluded. Fields by the same rules
+// as lines: a missing piece reads as the empty text, and pieces after the second are ignored.
+[[gnu::always_inline]] inline void readFields(const char* begin, const char* lineEnd,
+                                              std::string& scratch, std::int32_t& first,
+                                              std::int32_t& second) {
+    const char* const comma = findByte(begin, lineEnd, ',');
+    first = readNumber(std::string_view(begin, static_cast<std::size_t>(comma - begin)), scratch);
+    std::string_view secondField;
+    if (comma != lineEnd) {
+        const char* const secondEnd = findByte(comma + 1, lineEnd, ',');
+        secondField = std::string_view(comma + 1, static_cast<std::size_t>(secondEnd - comma - 1));
+    }
+    second = readNumber(secondField, scratch);
+}
+
 // One line of a script, read from `position` on, which moves past its line end. False when
 // there is no line left. Shared by the lazy and the whole-script reader, so both give the same
 // lines; always inlined, so that the whole-script reader runs without a call per line.
@@ -297,18 +313,76 @@ std::size_t countByte(std::string_view text, char c) {
     }
     position = static_cast<std::size_t>(next - script.data());
     lineText = std::string_view(begin, static_cast<std::size_t>(lineEnd - begin));
-
-    // Fields by the same rules: a missing piece reads as the empty text, and pieces after the
-    // second are ignored.
-    const char* const comma = findByte(begin, lineEnd, ',');
-    first = readNumber(std::string_view(begin, static_cast<std::size_t>(comma - begin)), scratch);
-    std::string_view secondField;
-    if (comma != lineEnd) {
-        const char* const secondEnd = findByte(comma + 1, lineEnd, ',');
-        secondField = std::string_view(comma + 1, static_cast<std::size_t>(secondEnd - comma - 1));
-    }
-    second = readNumber(secondField, scratch);
+    readFields(begin, lineEnd, scratch, first, second);
     return true;
+}
+
+// The digits at `p`, read eight bytes at a time: `length` is the number of ASCII digits there
+// (0 to 8) and the answer their value. Eight bytes from `p` on must be readable. Loading the
+// bytes whole and finding the first non-digit with a bit scan costs the same for every length,
+// where a loop over one- and two-digit numbers would guess its exit wrongly on most lines.
+inline std::int32_t readPlainDigits(const char* p, unsigned& length) {
+    if constexpr (std::endian::native != std::endian::little) {
+        std::int32_t value = 0;
+        for (length = 0; length < 8 && static_cast<unsigned>(p[length] - '0') <= 9u; ++length) {
+            value = value * 10 + (p[length] - '0');
+        }
+        return value;
+    }
+    constexpr std::uint64_t kEach = 0x0101010101010101;
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, p, sizeof bytes); // the first byte in the lowest bits
+    // A digit becomes its value (0..9); every other byte a value of 10 or more.
+    const std::uint64_t values = bytes ^ (kEach * '0');
+    // The top bit of each byte set where the value is 10 or more; adding to 7 bits never
+    // carries into the next byte.
+    const std::uint64_t notDigit =
+        (((values & (kEach * 0x7F)) + kEach * (0x80 - 10)) | values) & (kEach * 0x80);
+    length = static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
+    // The digits moved to the top bytes, zeros (leading zero digits) below them; as two shifts
+    // so that no digits (a shift by 64) stays defined.
+    const unsigned shift = 32 - 4 * length;
+    std::uint64_t digits = (values << shift) << shift;
+    // Eight digits, the first the most significant, to their value: pairs, then fours, then all.
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+    digits = digits * 10000 + (digits >> 32);
+    return static_cast<std::int32_t>(digits & 0xFFFFFFFF);
+}
+
+// The numbers of the common line, two plain numbers of at most eight digits ("12,34", "7,"),
+// read without a search for the comma: true when the line [p, lineEnd) has this form, false for
+// any other line. The numbers are those readFields reads from it. Loads 17 bytes from `p` on.
+inline bool readPlainFields(const char* p, const char* lineEnd, std::int32_t& first,
+                            std::int32_t& second) {
+    unsigned length = 0;
+    first = readPlainDigits(p, length);
+    if (p[length] != ',') {
+        return false;
+    }
+    const char* const s = p + length + 1; // at most p + 9
+    second = readPlainDigits(s, length);
+    return s + length == lineEnd;
+}
+
+// The line feeds among the 64 bytes from `p` on, as bits (bit i for p[i]).
+inline std::uint64_t lineFeedsIn(const char* p) {
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+        bits |= static_cast<std::uint64_t>(mask) << (16 * i);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) {
+        bits |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+    }
+    return bits;
+#endif
 }
 
 // Where the line that starts at `start` ends: the LF of its line end, searched for from `from`
@@ -415,8 +489,31 @@ StepLines parseStepScript(std::string_view text) {
     }
     lines.records_.resize(most);
     StepLines::Record* record = lines.records_.data();
+    // The line ends are found 64 bytes at a time, from bit masks of their line feeds, apart from
+    // reading the lines' numbers: no line's reading then waits for the search through the one
+    // before it. Most lines are two short numbers, read in one pass; any other line is read
+    // the general way.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* lineStart = begin;
+    for (const char* block = begin; end - block >= 64; block += 64) {
+        for (std::uint64_t feeds = lineFeedsIn(block); feeds != 0; feeds &= feeds - 1) {
+            const char* const lf = block + std::countr_zero(feeds);
+            if (lf == lineStart || lf[-1] != '\r') {
+                continue; // a lone LF stays inside its line
+            }
+            const char* const lineEnd = lf - 1;
+            if (end - lineStart < 17 || !readPlainFields(lineStart, lineEnd, first, second)) {
+                readFields(lineStart, lineEnd, scratch, first, second);
+            }
+            *record++ = {static_cast<std::uint32_t>(lineStart - begin), first, second};
+            lineStart = lf + 1;
+        }
+    }
+    // The rest, from the line under way through the last bytes short of a block, line by line.
+    position = static_cast<std::size_t>(lineStart - begin);
     while (readLine(text, position, ScriptForm::Script, scratch, lineText, first, second)) {
-        *record++ = {static_cast<std::uint32_t>(lineText.data() - text.data()), first, second};
+        *record++ = {static_cast<std::uint32_t>(lineText.data() - begin), first, second};
     }
     lines.records_.resize(static_cast<std::size_t>(record - lines.records_.data()));
     return lines;
