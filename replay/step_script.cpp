@@ -317,52 +317,48 @@ std::size_t countByte(std::string_view text, char c) {
     return true;
 }
 
-// The digits at `p`, read eight bytes at a time: `length` is the number of ASCII digits there
-// (0 to 8) and the answer their value. Eight bytes from `p` on must be readable. Loading the
-// bytes whole and finding the first non-digit with a bit scan costs the same for every length,
-// where a loop over one- and two-digit numbers would guess its exit wrongly on most lines.
-inline std::int32_t readPlainDigits(const char* p, unsigned& length) {
+// The common line of a script, two plain numbers of at most four digits and the comma between
+// them ("12,34", "7,"), read from one 8-byte load without a search or a loop: true, with its
+// numbers, when the line [p, lineEnd) has this form, false for any other line. The numbers are
+// those readFields reads from it. Loads the 8 bytes from `p` on.
+inline bool readShortPlainLine(const char* p, const char* lineEnd, std::int32_t& first,
+                               std::int32_t& second) {
     if constexpr (std::endian::native != std::endian::little) {
-        std::int32_t value = 0;
-        for (length = 0; length < 8 && static_cast<unsigned>(p[length] - '0') <= 9u; ++length) {
-            value = value * 10 + (p[length] - '0');
-        }
-        return value;
-    }
-    constexpr std::uint64_t kEach = 0x0101010101010101;
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, p, sizeof bytes); // the first byte in the lowest bits
-    // A digit becomes its value (0..9); every other byte a value of 10 or more.
-    const std::uint64_t values = bytes ^ (kEach * '0');
-    // The top bit of each byte set where the value is 10 or more; adding to 7 bits never
-    // carries into the next byte.
-    const std::uint64_t notDigit =
-        (((values & (kEach * 0x7F)) + kEach * (0x80 - 10)) | values) & (kEach * 0x80);
-    length = static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
-    // The digits moved to the top bytes, zeros (leading zero digits) below them; as two shifts
-    // so that no digits (a shift by 64) stays defined.
-    const unsigned shift = 32 - 4 * length;
-    std::uint64_t digits = (values << shift) << shift;
-    // Eight digits, the first the most significant, to their value: pairs, then fours, then all.
-    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
-    digits = digits * 10000 + (digits >> 32);
-    return static_cast<std::int32_t>(digits & 0xFFFFFFFF);
-}
-
-// The numbers of the common line, two plain numbers of at most eight digits ("12,34", "7,"),
-// read without a search for the comma: true when the line [p, lineEnd) has this form, false for
-// any other line. The numbers are those readFields reads from it. Loads 17 bytes from `p` on.
-inline bool readPlainFields(const char* p, const char* lineEnd, std::int32_t& first,
-                            std::int32_t& second) {
-    unsigned length = 0;
-    first = readPlainDigits(p, length);
-    if (p[length] != ',') {
         return false;
     }
-    const char* const s = p + length + 1; // at most p + 9
-    second = readPlainDigits(s, length);
-    return s + length == lineEnd;
+    if (lineEnd - p < 1 || lineEnd - p > 8) {
+        return false;
+    }
+    const auto length = static_cast<unsigned>(lineEnd - p);
+    constexpr std::uint64_t kEach = 0x0101010101010101;
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, p, sizeof bytes); // the line's first byte in the lowest bits
+    // A digit becomes its value (0..9), every other byte a value of 10 or more.
+    const std::uint64_t values = bytes ^ (kEach * '0');
+    // The top bit of each of the line's bytes that is not a digit (adding to the low 7 bits
+    // never carries into the next byte).
+    const std::uint64_t notDigit = (((values & (kEach * 0x7F)) + kEach * (0x80 - 10)) | values) &
+                                   (kEach * 0x80) & (~std::uint64_t{0} >> (64 - 8 * length));
+    // Exactly one byte that is not a digit: a comma with at most four digits on either side.
+    const auto comma = static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
+    const unsigned secondLength = length - comma - 1;
+    if ((notDigit & (notDigit - 1)) != 0 || comma >= length || p[comma] != ',' || comma > 4 ||
+        secondLength > 4) {
+        return false;
+    }
+    // Each number's digits right-aligned in 32 bits (leading zero digits in front): the first
+    // in the low half, the second in the high one. Bytes past a number's end shift out.
+    const std::uint64_t firstDigits = (values << (32 - 8 * comma)) & 0xFFFFFFFF;
+    const std::uint64_t secondDigits =
+        ((values >> (8 * (comma + 1))) << (32 - 8 * secondLength)) & 0xFFFFFFFF;
+    // Both four-digit groups to their values at once, the first digit the most significant:
+    // pairs of digits, then the two pairs.
+    std::uint64_t digits = firstDigits | secondDigits << 32;
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+    first = static_cast<std::int32_t>(digits & 0xFFFF);
+    second = static_cast<std::int32_t>(digits >> 32);
+    return true;
 }
 
 // The line feeds among the 64 bytes from `p` on, as bits (bit i for p[i]).
@@ -491,7 +487,7 @@ StepLines parseStepScript(std::string_view text) {
     StepLines::Record* record = lines.records_.data();
     // The line ends are found 64 bytes at a time, from bit masks of their line feeds, apart from
     // reading the lines' numbers: no line's reading then waits for the search through the one
-    // before it. Most lines are two short numbers, read in one pass; any other line is read
+    // before it. Most lines are two short numbers, read from one load; any other line is read
     // the general way.
     const char* const begin = text.data();
     const char* const end = begin + text.size();
@@ -503,7 +499,7 @@ StepLines parseStepScript(std::string_view text) {
                 continue; // a lone LF stays inside its line
             }
             const char* const lineEnd = lf - 1;
-            if (end - lineStart < 17 || !readPlainFields(lineStart, lineEnd, first, second)) {
+            if (end - lineStart < 8 || !readShortPlainLine(lineStart, lineEnd, first, second)) {
                 readFields(lineStart, lineEnd, scratch, first, second);
             }
             *record++ = {static_cast<std::uint32_t>(lineStart - begin), first, second};
