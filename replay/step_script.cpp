@@ -248,12 +248,17 @@ std::size_t countByte(std::string_view text, char c) {
     std::size_t count = 0;
 #ifdef __SSE2__
     const __m128i needle = _mm_set1_epi8(c);
-    while (end - p >= 16) {
-        // Up to 255 blocks counted per byte lane, then summed.
+    const auto matches = [&](const char* at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), needle);
+    };
+    while (end - p >= 64) {
+        // 64 bytes a round as four blocks of 16, up to 63 rounds (at most 252 matches in a byte
+        // lane) before the lanes are summed.
         __m128i lanes = _mm_setzero_si128();
-        for (int n = 0; n < 255 && end - p >= 16; ++n, p += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, needle));
+        for (int n = 0; n < 63 && end - p >= 64; ++n, p += 64) {
+            const __m128i four = _mm_add_epi8(_mm_add_epi8(matches(p), matches(p + 16)),
+                                              _mm_add_epi8(matches(p + 32), matches(p + 48)));
+            lanes = _mm_sub_epi8(lanes, four);
         }
         const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
         count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +

@@ -68,6 +68,23 @@ TEST(StepScriptLines, CutAtCrLfOnly) {
     }
 }
 
+// Guards the line count the whole-script reader makes room by: line ends packed as densely as
+// they can be, over many 64-byte blocks, each make a line (and a sanitizer build sees any
+// record written past the room made).
+TEST(StepScriptLines, EveryLineOfALongRunOfEmptyLines) {
+    for (const std::size_t count : {std::size_t{31}, std::size_t{32}, std::size_t{100000}}) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += "\r\n";
+        }
+        const auto lines = parseStepScript(text);
+        ASSERT_EQ(lines.size(), count);
+        const StepLine last = lines[count - 1];
+        EXPECT_EQ(last.lineNumber, static_cast<int>(count));
+        EXPECT_EQ(last.lineText, "");
+    }
+}
+
 // ---- reading one line ------------------------------------------------------------------------
 
 // Guards the field rules and the atof-like reading, full-width forms, huge values and broken
@@ -245,7 +262,7 @@ TEST(StepScript, PlainLinesReadAsTheLineReaderReadsThem) {
     const char* const oddities[] = {"-", "+", " ", ",3", ".5", "\xEF\xBC\x91", "\r", "\n", "e2"};
     for (int round = 0; round < 300; ++round) {
         std::string text;
-        const std::size_t size = random() % 2000;
+        const std::size_t size = random() % (round % 30 == 0 ? 20000 : 2000);
         while (text.size() < size) {
             const auto kind = random() % 20;
             std::string line = digits() + "," + digits();
