@@ -287,8 +287,9 @@ std::size_t countByte(std::string_view text, char c) {
 }
 
 // One line of a script, read from `position` on, which moves past its line end. False when
-// there is no line left. Shared by the lazy and the whole-script reader, so both give the same
-// lines; always inlined, so that the whole-script reader runs without a call per line.
+// there is no line left. The lazy reader reads every line with it, the whole-script reader the
+// lines after its last whole 64-byte block (the others it cuts by the same rule from bit masks
+// of the line feeds, and reads with readFields too).
 [[gnu::always_inline]] inline bool readLine(std::string_view script, std::size_t& position,
                                             ScriptForm form, std::string& scratch,
                                             std::string_view& lineText, std::int32_t& first,
