@@ -324,15 +324,16 @@ std::size_t countByte(std::string_view text, char c) {
 }
 
 // The common line of a script, two plain numbers of at most four digits and the comma between
-// them ("12,34", "7,"), read from one 8-byte load without a search or a loop: true, with its
-// numbers, when the line [p, lineEnd) has this form, false for any other line. The numbers are
-// those readFields reads from it. Loads the 8 bytes from `p` on.
+// them in at most seven bytes ("12,34", "7,"), read from one 8-byte load without a search or a
+// loop: true, with its numbers, when the line [p, lineEnd) has this form, false for any other
+// line. The numbers are those readFields reads from it. Loads the 8 bytes from `p` on.
 inline bool readShortPlainLine(const char* p, const char* lineEnd, std::int32_t& first,
                                std::int32_t& second) {
     if constexpr (std::endian::native != std::endian::little) {
         return false;
     }
-    if (lineEnd - p < 1 || lineEnd - p > 8) {
+    // The line and the CR that ends it within the 8 bytes.
+    if (lineEnd - p < 1 || lineEnd - p > 7) {
         return false;
     }
     const auto length = static_cast<unsigned>(lineEnd - p);
@@ -341,15 +342,16 @@ inline bool readShortPlainLine(const char* p, const char* lineEnd, std::int32_t&
     std::memcpy(&bytes, p, sizeof bytes); // the line's first byte in the lowest bits
     // A digit becomes its value (0..9), every other byte a value of 10 or more.
     const std::uint64_t values = bytes ^ (kEach * '0');
-    // The top bit of each of the line's bytes that is not a digit (adding to the low 7 bits
-    // never carries into the next byte).
-    const std::uint64_t notDigit = (((values & (kEach * 0x7F)) + kEach * (0x80 - 10)) | values) &
-                                   (kEach * 0x80) & (~std::uint64_t{0} >> (64 - 8 * length));
-    // Exactly one byte that is not a digit: a comma with at most four digits on either side.
+    // The top bit of each byte that is not a digit (adding to the low 7 bits never carries into
+    // the next byte).
+    const std::uint64_t notDigit =
+        (((values & (kEach * 0x7F)) + kEach * (0x80 - 10)) | values) & (kEach * 0x80);
+    // The first byte that is not a digit a comma, the second the CR: a comma with at most four
+    // digits on either side.
     const auto comma = static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
+    const auto cr = static_cast<unsigned>(std::countr_zero(notDigit & (notDigit - 1))) / 8;
     const unsigned secondLength = length - comma - 1;
-    if ((notDigit & (notDigit - 1)) != 0 || comma >= length || p[comma] != ',' || comma > 4 ||
-        secondLength > 4) {
+    if (cr != length || p[comma] != ',' || comma > 4 || secondLength > 4) {
         return false;
     }
     // Each number's digits right-aligned in 32 bits (leading zero digits in front): the first
