@@ -76,7 +76,8 @@ std::int32_t readNumberInFull(std::string_view field, std::string& scratch);
 // The common field, plain ASCII like "  91" or "1.5", read in one pass over its bytes; anything
 // else (a non-ASCII character before the number ends, an exponent, many digits) goes to the
 // full reader, which gives the same answer for these too.
-inline std::int32_t readNumber(std::string_view field, std::string& scratch) {
+[[gnu::always_inline]] inline std::int32_t readNumber(std::string_view field,
+                                                      std::string& scratch) {
     const auto* p = reinterpret_cast<const unsigned char*>(field.data());
     const auto* const end = p + field.size();
     const auto digit = [](unsigned char c) { return static_cast<unsigned>(c - '0') <= 9u; };
