@@ -57,6 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(lines[i].lineNumber == static_cast<int>(i + 1));
         check(lines[i].lineText.find("\r\n") == std::string::npos);
     }
+    // The line reader reads the same lines, numbers and texts as the whole-script reader, whose
+    // quick paths for common lines it does not share.
+    replay::StepReader reader(text);
+    std::size_t count = 0;
+    for (replay::StepLine line; reader.next(line); ++count) {
+        check(count < lines.size());
+        const replay::StepLine whole = lines[count];
+        check(line.lineNumber == whole.lineNumber && line.lineText == whole.lineText &&
+              line.first == whole.first && line.second == whole.second);
+    }
+    check(count == lines.size());
     const std::string converted = replay::toScriptLineEnds(text);
     for (std::size_t i = 0; i < converted.size(); ++i) {
         check(converted[i] != '\n' || (i > 0 && converted[i - 1] == '\r'));

@@ -68,6 +68,23 @@ TEST(StepScriptLines, CutAtCrLfOnly) {
     }
 }
 
+// Guards the line count the whole-script reader makes room by: line ends packed as densely as
+// they can be, over many 64-byte blocks, each make a line (and a sanitizer build sees any
+// record written past the room made).
+TEST(StepScriptLines, EveryLineOfALongRunOfEmptyLines) {
+    for (const std::size_t count : {std::size_t{31}, std::size_t{32}, std::size_t{100000}}) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += "\r\n";
+        }
+        const auto lines = parseStepScript(text);
+        ASSERT_EQ(lines.size(), count);
+        const StepLine last = lines[count - 1];
+        EXPECT_EQ(last.lineNumber, static_cast<int>(count));
+        EXPECT_EQ(last.lineText, "");
+    }
+}
+
 // ---- reading one line ------------------------------------------------------------------------
 
 // Guards the field rules and the atof-like reading, full-width forms, huge values and broken
@@ -223,6 +240,61 @@ TEST(StepReader, GivesTheLinesOfTheWholeScriptReader) {
         if (HasFailure()) {
             FAIL() << "text: " << ::testing::PrintToString(text);
         }
+    }
+}
+
+// Guards the whole-script reader's quick path for plain lines ("12,34") against the line reader:
+// scripts of many lines, mostly plain with numbers of 0 to 10 digits, mixed with lines that only
+// look plain (a sign, a space, a third field, a point, a full-width digit, a lone CR or LF), long
+// lines across the 64-byte blocks it searches, lines of one number, and ends with or without
+// CR LF.
+TEST(StepScript, PlainLinesReadAsTheLineReaderReadsThem) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const auto digits = [&random] {
+        std::string out(random() % 11, '0');
+        for (char& ch : out) {
+            ch = static_cast<char>('0' + random() % 10);
+        }
+        return out;
+    };
+    const char* const oddities[] = {"-", "+", " ", ",3", ".5", "\xEF\xBC\x91", "\r", "\n", "e2"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const std::size_t size = random() % (round % 30 == 0 ? 20000 : 2000);
+        while (text.size() < size) {
+            const auto kind = random() % 20;
+            std::string line = digits() + "," + digits();
+            if (kind == 0) {
+                line.clear();
+            } else if (kind == 1) {
+                line = digits() + digits() + digits() + digits() + digits() + digits() + digits();
+            } else if (kind == 2) {
+                line = digits();
+            }
+            if (kind >= 2 && kind < 6) {
+                line.insert(random() % (line.size() + 1), oddities[random() % std::size(oddities)]);
+            }
+            text += line + "\r\n";
+        }
+        if (random() % 2 == 0 && text.ends_with("\r\n")) {
+            text.resize(text.size() - random() % 3); // no line end, or a lone CR at the end
+        }
+        // In a buffer of its exact size, so that a sanitizer build sees any read past its end.
+        const std::vector<char> exact(text.begin(), text.end());
+        const auto whole = parseStepScript(std::string_view(exact.data(), exact.size()));
+        replay::StepReader reader(text);
+        std::size_t i = 0;
+        for (StepLine line; reader.next(line); ++i) {
+            ASSERT_LT(i, whole.size()) << "text: " << ::testing::PrintToString(text);
+            const StepLine got = whole[i];
+            ASSERT_EQ(got.lineNumber, line.lineNumber);
+            ASSERT_EQ(got.lineText, line.lineText);
+            ASSERT_EQ(got.first, line.first) << ::testing::PrintToString(line.lineText);
+            ASSERT_EQ(got.second, line.second) << ::testing::PrintToString(line.lineText);
+        }
+        ASSERT_EQ(i, whole.size()) << "text: " << ::testing::PrintToString(text);
     }
 }
 
