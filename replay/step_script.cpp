@@ -112,6 +112,37 @@ std::int32_t readNumberInFull(std::string_view field, std::string& scratch);
     return negative ? -whole : whole;
 }
 
+// How many ASCII digits stand in a row from position i on: a long number's digits are passed
+// over sixteen at a time.
+std::size_t asciiDigitsFrom(std::string_view s, std::size_t i) {
+    const std::size_t start = i;
+#ifdef __SSE2__
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    for (; s.size() - i >= 16; i += 16) {
+        const __m128i v =
+            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)), zero);
+        // A digit is a byte of at most 9 above '0', taken as unsigned.
+        const int digits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, nine), v));
+        if (digits != 0xFFFF) {
+            return i - start +
+                   static_cast<std::size_t>(__builtin_ctz(~static_cast<unsigned>(digits)));
+        }
+    }
+#endif
+    while (i < s.size() && isDigit(static_cast<unsigned char>(s[i]))) {
+        ++i;
+    }
+    return i - start;
+}
+
+// A digit count grown by n; it only has to tell few digits from many, so it stops growing far
+// below the int's limit, however long the number.
+int addCapped(int count, std::size_t n) {
+    constexpr std::size_t kMany = std::size_t{1} << 30;
+    return static_cast<int>(std::min(static_cast<std::size_t>(count) + n, kMany));
+}
+
 std::int32_t readNumberInFull(std::string_view field, std::string& scratch) {
     std::size_t length = 0;
     const auto at = [&](std::size_t k) {
@@ -142,9 +173,9 @@ std::int32_t readNumberInFull(std::string_view field, std::string& scratch) {
         i += length;
         if (wholeDigits > 9) {
             // Past nine digits only their count matters: ASCII ones are passed over quickly.
-            for (; i < field.size() && isDigit(static_cast<unsigned char>(field[i])); ++i) {
-                ++wholeDigits;
-            }
+            const std::size_t run = asciiDigitsFrom(field, i);
+            i += run;
+            wholeDigits = addCapped(wholeDigits, run);
         }
         c = at(i);
     }
@@ -154,11 +185,10 @@ std::int32_t readNumberInFull(std::string_view field, std::string& scratch) {
         c = at(i);
         while (isDigit(c)) {
             anyDigit = true;
-            ++fractionDigits;
             i += length;
-            for (; i < field.size() && isDigit(static_cast<unsigned char>(field[i])); ++i) {
-                ++fractionDigits;
-            }
+            const std::size_t run = asciiDigitsFrom(field, i);
+            i += run;
+            fractionDigits = addCapped(fractionDigits, run + 1);
             c = at(i);
         }
     }

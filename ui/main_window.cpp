@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSystemTrayIcon>
@@ -196,12 +197,38 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         });
     }
 #endif
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !replayPrepared_ &&
+        windowHandle()->isExposed()) {
+        replayPrepared_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!ending_) {
+                prepareFirstReplay();
+            }
+        });
+    }
     if (watched == windowHandle() && recentrePending_ &&
         (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
          event->type() == QEvent::Resize)) {
         recentreOnceFramed();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::prepareFirstReplay() {
+    // A box like the replay's prompt, laid out but never shown: the icon theme is searched for
+    // its warning icon and the fonts that hold the texts' characters are loaded (the board
+    // itself shows only digits), all of which Qt keeps for later boxes. The panel's captions
+    // too, in the buttons' font.
+    QMessageBox box(QMessageBox::Warning, QString(),
+                    qs(engine::texts::format(engine::texts::TextId::OutOfRange, {"1", "0"})),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    box.adjustSize();
+    const QFontMetrics button(QApplication::font("QPushButton"));
+    for (const char* caption :
+         {texts::kPanelStop, texts::kPanelPause, texts::kPanelResume, texts::kPanelExit}) {
+        button.horizontalAdvance(texts::translated(caption));
+    }
 }
 
 QIcon MainWindow::windowIcon32() const {

@@ -134,6 +134,9 @@ private:
     void installTrayIcon();
     QIcon windowIcon32() const;
     void recentreOnceFramed();
+    // Does once, while the board is on screen and the player looks at it, what the first
+    // replay panel and the first message box would otherwise do on the way to the first move.
+    void prepareFirstReplay();
 
     engine::Clock& clock_;
     Sleeper& sleeper_;
@@ -165,6 +168,7 @@ private:
     bool keepOnTop_ = false;
     bool recentrePending_ = false;
     bool soundRequested_ = false;
+    bool replayPrepared_ = false;
 };
 
 } // namespace ui

@@ -57,7 +57,11 @@ void ReplayPanel::placeBelow(const QRect& ownerFrame) {
     setFixedSize(kPanelOuterWidth - frame.left() - frame.right(),
                  kPanelOuterHeight - frame.top() - frame.bottom());
     move(panelTopLeft(ownerFrame, kPanelOuterWidth));
-    winId();
+    // The native window, for the properties below, before it is mapped. create() rather than
+    // winId(): winId() marks the panel a native widget, and Qt then makes every child of its
+    // parent native too, so the first replay would turn the whole board into a hundred X
+    // windows (tens of milliseconds before its first move, and every tile drawn apart after).
+    create();
     clearNativeTitle(this);
     skipTaskbar(this);
     sizePending_ = true;

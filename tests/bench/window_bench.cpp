@@ -4,9 +4,13 @@
 //   window_bench RUNS replay     built-in solution 3 replayed from its menu, then the same
 //                                waits with nothing drawn (wall time and CPU of each)
 //   window_bench RUNS misc       a new game's rebuild of the board, playCue calls
-//   window_bench RUNS clipboard  Ctrl+B on three 10 MB clipboards: the time to take the text
+//   window_bench RUNS clipboard [KIND...]
+//                                Ctrl+B on three 10 MB clipboards (lines, one_line, random; or
+//                                the kinds named, in that order): the time to take the text
 //                                from another program (xclip), and from the text in hand to
-//                                the replay's first pick or prompt
+//                                the replay's first pick or prompt. Each run's figure goes to
+//                                stderr as well, the session's first Ctrl+B marked, since it
+//                                alone also makes the first replay panel and the first box.
 // (on a display; scripts/bench runs it)
 #include "bench_application.h"
 #include "replay/solutions.h"
@@ -31,6 +35,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -207,10 +212,12 @@ private:
     ui::MainWindow& window_;
 };
 
-void clipboardFigures(ui::MainWindow& window, int runs) {
+void clipboardFigures(ui::MainWindow& window, int runs, const std::vector<std::string>& kinds) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     QTemporaryDir dir;
-    for (const char* kind : {"lines", "one_line", "random"}) {
+    bool firstOfSession = true;
+    for (const std::string& kindName : kinds) {
+        const char* kind = kindName.c_str();
         const QString path = dir.filePath(QString::fromLatin1(kind));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(clipboardContent(kind)) < 0) {
@@ -245,6 +252,10 @@ void clipboardFigures(ui::MainWindow& window, int runs) {
             const double t1 = bench::wallMs();
             QApplication::sendEvent(window.stepBox(), &press); // the whole replay runs here
             first.push_back(response.at - t1);
+            std::fprintf(stderr, "%s %d: %.2f ms to the first %s%s\n", kind, run + 1,
+                         response.at - t1, response.what,
+                         std::exchange(firstOfSession, false) ? " (the session's first Ctrl+B)"
+                                                              : "");
             what = response.what;
             waitUntil([&] { return !window.game().replayActive; }, 10000);
         }
@@ -274,7 +285,11 @@ int main(int argc, char* argv[]) {
     } else if (mode == "misc") {
         miscFigures(window);
     } else if (mode == "clipboard") {
-        clipboardFigures(window, runs);
+        std::vector<std::string> kinds(argv + std::min(argc, 3), argv + argc);
+        if (kinds.empty()) {
+            kinds = {"lines", "one_line", "random"};
+        }
+        clipboardFigures(window, runs, kinds);
     }
     window.exitProgram();
     return 0;

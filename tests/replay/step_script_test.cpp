@@ -321,6 +321,24 @@ TEST(StepScriptFields, PlainFieldsReadAsStrtod) {
     }
 }
 
+// Guards the quick pass over a long run of digits: it must stop exactly where the digits stop,
+// whatever the run's length, so that a fraction or an exponent after it still counts.
+TEST(StepScriptFields, LongDigitRunsEndWhereTheirDigitsEnd) {
+    for (std::size_t n = 1; n <= 80; ++n) {
+        const std::string digits(n, '0');
+        for (const std::string& field :
+             {"1" + digits + "e-" + std::to_string(n), "7." + std::string(n, '9') + "e1",
+              "1" + digits + "9.5e-" + std::to_string(n + 1), "3" + digits + "x,1"}) {
+            const double value = std::strtod(field.c_str(), nullptr);
+            const int expected =
+                std::fabs(value) < 2147483648.0 ? static_cast<int>(std::trunc(value)) : 0;
+            const auto lines = parseStepScript(field);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].first, expected) << "field: \"" << field << "\"";
+        }
+    }
+}
+
 // ---- the process locale ----------------------------------------------------------------------
 
 // Puts the process in a decimal-comma locale (generating de_DE.UTF-8 in a private folder when

@@ -159,4 +159,34 @@ TEST_F(WindowTest, TheReplayPanelHasNoTitleAndAnOuterSizeOf343By63) {
     window->closePanel();
 }
 
+// Guards against the panel's own X window turning the main window's children into native
+// windows (Qt does that to the siblings of a widget whose winId() is taken): a hundred X
+// windows made before the first replay's first move, and tiles no longer drawn with the window.
+TEST_F(WindowTest, OpeningThePanelLeavesTheBoardWithoutNativeWindows) {
+    // The main window's native children, as "N: name name …" (the first few named).
+    const auto nativeChildren = [this] {
+        QStringList native;
+        for (const QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isWindow() &&
+                (w->internalWinId() != 0 || w->testAttribute(Qt::WA_NativeWindow))) {
+                native.append(w->objectName().isEmpty()
+                                  ? QString::fromLatin1(w->metaObject()->className())
+                                  : w->objectName());
+            }
+        }
+        return native.isEmpty() ? std::string()
+                                : std::to_string(native.size()) + ": " +
+                                      native.mid(0, 5).join(u' ').toStdString() + " …";
+    };
+    ASSERT_EQ(nativeChildren(), std::string());
+    window->openPanel();
+    ASSERT_NE(window->replayPanel(), nullptr);
+    EXPECT_NE(window->replayPanel()->internalWinId(), 0u);
+    EXPECT_EQ(nativeChildren(), std::string());
+    window->closePanel();
+    // A new board's tiles, made after a replay, too.
+    engine::newGame(window->game());
+    EXPECT_EQ(nativeChildren(), std::string());
+}
+
 } // namespace
