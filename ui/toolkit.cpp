@@ -67,17 +67,16 @@ void pumpEvents() {
 
 namespace {
 std::uint64_t idleCount = 0;
-bool countingIdles = false;
 
 void countIdles() {
-    if (countingIdles) {
-        return;
-    }
     // The dispatcher announces a loop that is about to block waiting for events; a wait's own
     // pumping never blocks, so this counts only moments when nothing was running.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { ++idleCount; });
-        countingIdles = true;
+    static QPointer<QAbstractEventDispatcher> counted;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher != nullptr && dispatcher != counted) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                         [] { ++idleCount; });
+        counted = dispatcher;
     }
 }
 

@@ -47,12 +47,13 @@ constexpr int kMixRate = 44100;
 // the mix is written up to kAheadMs ahead of playback (by this thread's clock), as far as the
 // stream takes it, topped up every kFeedMs. 60 ms ahead starts a fresh stream with its first
 // write and bounds how long a new clip waits behind sound already written. The roomy buffer
-// lets the stream hold all of that lead, so a top-up every 20 ms (a quarter of the wake-ups of
-// a 5 ms feed; each wakes this thread, the audio client's thread and the server) still leaves
-// 40 ms to spare; with the 70 ms the server grants for a 100 ms request, the stream ran dry
-// under load and played gaps of silence in the middle of clips.
+// lets the stream hold all of that lead, so a top-up every 40 ms (an eighth of the wake-ups of
+// a 5 ms feed; each wakes this thread, the audio client's thread and the server, and a wake-up
+// is what costs on a virtual machine) still leaves 20 ms to spare; with the 70 ms the server
+// grants for a 100 ms request, the stream ran dry under load and played gaps of silence in the
+// middle of clips.
 constexpr int kBufferMs = 200;
-constexpr int kFeedMs = 20;
+constexpr int kFeedMs = 40;
 constexpr std::size_t kAheadMs = 60;
 // The stream stays open this long after the last clip has ended, so that the clip's end is
 // played out of the server's buffer before the stream closes, and a quick next cue finds the
@@ -124,7 +125,7 @@ const char* cueFile(engine::SoundCue cue) {
 // ------------------------------------------------------------------------------------------
 // The audio thread's side: the mixer and the sink it writes to.
 //
-// The mix is pushed into the sink a little ahead of playback: while anything sounds, a 20 ms
+// The mix is pushed into the sink a little ahead of playback: while anything sounds, a 40 ms
 // timer keeps up to 60 ms of mix written ahead. A clip asked for while the stream runs thus waits
 // behind at most that much sound, and a freshly opened stream starts with its first write.
 // (Qt's pull mode feeds one 20 ms period per 20 ms tick, so it can never catch up after a
