@@ -32,8 +32,14 @@ namespace sound {
 // Hand-over from the calling thread to the audio thread.
 
 struct SharedQueue {
+    // A cue's clip, ready to play; or the bytes of a WAVE file, decoded on the audio thread so
+    // that the caller returns at once.
+    struct Pending {
+        std::shared_ptr<const Clip> clip;
+        QByteArray wave;
+    };
     std::mutex mutex;
-    std::vector<std::shared_ptr<const Clip>> pending;
+    std::vector<Pending> pending;
     bool wakePosted = false;
 };
 
@@ -222,12 +228,16 @@ private:
             mixer_ = std::make_unique<Mixer>(format_.sampleRate());
             return;
         }
+        std::vector<SharedQueue::Pending> taken;
         {
             std::lock_guard lock(queue_->mutex);
-            for (auto& clip : queue_->pending) {
+            taken.swap(queue_->pending);
+        }
+        for (auto& next : taken) {
+            if (std::shared_ptr<const Clip> clip =
+                    next.clip ? std::move(next.clip) : clipFromWave(next.wave)) {
                 mixer_->add(std::move(clip));
             }
-            queue_->pending.clear();
         }
         const int bytesPerFrame = format_.bytesPerFrame();
         // Write no further ahead of the playback position (by this thread's clock) than
@@ -266,11 +276,16 @@ private:
         // once there is enough of it, the stream can close without cutting anything short.
         if (idleFrames_ * 1000 >= static_cast<std::size_t>(kIdleTailMs) *
                                       static_cast<std::size_t>(format_.sampleRate())) {
-            std::lock_guard lock(queue_->mutex);
-            if (queue_->pending.empty()) {
-                feedTimer_->stop();
-                sink_->stop();
-                stream_ = nullptr;
+            bool quiet = false;
+            {
+                std::lock_guard lock(queue_->mutex);
+                quiet = queue_->pending.empty();
+            }
+            // Stopped outside the lock, which the game's thread takes to hand clips over: a
+            // stream that dies slowly (a server going away) must not hold up a cue. A clip
+            // handed over meanwhile has its wake-up queued behind this, and opens a new stream.
+            if (quiet) {
+                close();
             }
         }
     }
@@ -350,11 +365,15 @@ void SoundSystem::playCue(engine::SoundCue cue) {
 }
 
 void SoundSystem::playWave(QByteArrayView wave) {
-    enqueue(clipFromWave(wave));
+    // Only the header is read here; the samples are decoded on the audio thread.
+    const auto parsed = parseWave(std::as_bytes(std::span(wave.data(), wave.size())));
+    if (parsed && parsed->frames() > 0) {
+        enqueue(nullptr, QByteArray(wave.data(), wave.size()));
+    }
 }
 
-void SoundSystem::enqueue(std::shared_ptr<const Clip> clip) {
-    if (!clip) {
+void SoundSystem::enqueue(std::shared_ptr<const Clip> clip, QByteArray wave) {
+    if (!clip && wave.isEmpty()) {
         return;
     }
     ensureOutput();
@@ -364,7 +383,7 @@ void SoundSystem::enqueue(std::shared_ptr<const Clip> clip) {
         if (queue_->pending.size() >= kMaxPending) {
             return;
         }
-        queue_->pending.push_back(std::move(clip));
+        queue_->pending.push_back({std::move(clip), std::move(wave)});
         post = !queue_->wakePosted;
         queue_->wakePosted = true;
     }

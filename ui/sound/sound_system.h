@@ -42,7 +42,7 @@ public:
 
 private:
     void ensureOutput();
-    void enqueue(std::shared_ptr<const Clip> clip);
+    void enqueue(std::shared_ptr<const Clip> clip, QByteArray wave = {});
 
     std::shared_ptr<const Clip> clips_[engine::kSoundCueCount];
     std::shared_ptr<SharedQueue> queue_;
