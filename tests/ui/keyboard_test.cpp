@@ -382,12 +382,7 @@ TEST_F(KeyboardTest, SolutionThreeByKeyboardAloneWins) {
     EXPECT_EQ(picks, 2 * 99);
     EXPECT_EQ(mouse.count, 0);
     ASSERT_EQ(answerer.texts.size(), 1);
-    const QString report = answerer.texts[0];
-    EXPECT_TRUE(
-        report.startsWith(QStringLiteral("总共走了 99 步，其中消掉方格的有 99 步，您总共消去了 "
-                                         "100 个方格，台面还有 0 个方格。\n\n所用时间：")))
-        << report.toStdString();
-    EXPECT_TRUE(report.endsWith(QStringLiteral("\n\n您已消去全部方格，获得了最终的胜利！！！")));
+    uitest::expectWonInNinetyNineReport(answerer.texts[0]);
     EXPECT_EQ(window->findByTag(1, 100).size(), 100);
     EXPECT_EQ(window->game().state.counters.steps, 0);
     EXPECT_EQ(window->stepBox()->logText().toStdString(), script + "\r\n");

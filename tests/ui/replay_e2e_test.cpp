@@ -28,12 +28,7 @@ TEST(ReplayEndToEnd, SolutionThreeFromTheMenuWinsAndLeavesAFreshBoard) {
     ASSERT_TRUE(uitest::waitFor([&] { return !window.game().replayActive; }, 10000));
 
     ASSERT_EQ(answerer.texts.size(), 1);
-    const QString report = answerer.texts[0];
-    EXPECT_TRUE(
-        report.startsWith(QStringLiteral("总共走了 99 步，其中消掉方格的有 99 步，您总共消去了 100 "
-                                         "个方格，台面还有 0 个方格。\n\n所用时间：")))
-        << report.toStdString();
-    EXPECT_TRUE(report.endsWith(QStringLiteral("\n\n您已消去全部方格，获得了最终的胜利！！！")));
+    uitest::expectWonInNinetyNineReport(answerer.texts[0]);
     EXPECT_TRUE(panelSeen);
     EXPECT_EQ(window.replayPanel(), nullptr);
     EXPECT_EQ(window.findByTag(1, 100).size(), 100);

@@ -88,6 +88,15 @@ void BoxAnswerer::poll() {
     }
 }
 
+void expectWonInNinetyNineReport(const QString& report) {
+    EXPECT_TRUE(
+        report.startsWith(QStringLiteral("总共走了 99 步，其中消掉方格的有 99 步，您总共消去了 100 "
+                                         "个方格，台面还有 0 个方格。\n\n所用时间：")))
+        << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("\n\n您已消去全部方格，获得了最终的胜利！！！")))
+        << report.toStdString();
+}
+
 bool waitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer timer;
     timer.start();

@@ -58,6 +58,10 @@ private:
 // Runs the application's events until the condition holds; false after `ms` of real time.
 bool waitFor(const std::function<bool()>& condition, int ms = 20000);
 
+// Checks the settlement report of a game won in 99 steps that removed every tile: its texts
+// around the time used, which varies.
+void expectWonInNinetyNineReport(const QString& report);
+
 // A fresh main window on fake time, with the rules already seen, started and shown.
 class WindowTest : public ::testing::Test {
 protected:
