@@ -91,6 +91,10 @@ bool pickTile(Game& game, TileRef t);
 // player's clicks are ignored; otherwise it is a pick.
 void clickTile(Game& game, TileRef t);
 
+// Drops a pending first pick, its tile back to the normal look (a replay starts its script
+// without pairing the player's pick with the script's first tile).
+void dropFirstPick(Game& game);
+
 // A right click on a tile; true when the window layer is to pop up the main menu.
 bool rightClickTile(Game& game, TileRef t);
 

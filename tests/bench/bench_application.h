@@ -2,6 +2,7 @@
 // live in a private folder with the rules already seen.
 #pragma once
 
+#include "ui/settings_store.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>

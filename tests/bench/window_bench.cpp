@@ -79,8 +79,8 @@ void replayFigures(ui::MainWindow& window, engine::Clock& clock, ui::Sleeper& sl
         won = false;
         const double w0 = bench::wallMs(), c0 = bench::cpuMs();
         // The command runs as an event of its own, and the whole replay inside it.
-        window.solutionAction(2)->trigger();
-        while (!won || window.game().replayActive || window.replayPanel() != nullptr) {
+        window.commandMenu().solutionAction(2)->trigger();
+        while (!won || window.game().replayActive || window.replayHost().panel() != nullptr) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
         }
         const double w1 = bench::wallMs(), c1 = bench::cpuMs();
@@ -180,7 +180,7 @@ public:
     explicit FirstResponse(ui::MainWindow& window) : window_(window) {
         qApp->installEventFilter(this);
         // The first pick of a fresh game starts its clock and enables the settle command.
-        for (QAction* action : window.popupMenu()->actions()) {
+        for (QAction* action : window.commandMenu().menu()->actions()) {
             connect(action, &QAction::changed, this, [this] {
                 if (at < 0 && window_.game().replayActive && window_.game().state.startTime != 0) {
                     at = bench::wallMs();
