@@ -13,7 +13,8 @@ namespace engine {
 enum class TileLook { Normal, Selected, Hover };
 
 enum class SoundCue { Click, Hover, Deselect, Swap, InvalidSwap, Removal, Victory };
-inline constexpr int kSoundCueCount = 7;
+// The number of cues, counted from the list above (Victory stays last).
+inline constexpr int kSoundCueCount = static_cast<int>(SoundCue::Victory) + 1;
 
 // Whether a cue sounds: the replay's victory always does, everything else only outside quiet mode.
 bool cueAudible(SoundCue cue, bool quietMode, bool replayActive);
