@@ -407,6 +407,8 @@ bool StepReader::next(StepLine& line) {
 
 std::vector<StepLine> parseStepScript(std::string_view text) {
     std::vector<StepLine> lines;
+    // Every line but the last ends in a line feed: room for them all at once.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     StepReader reader(text);
     for (StepLine line; reader.next(line);) {
         lines.push_back(line);
