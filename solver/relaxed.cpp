@@ -146,7 +146,7 @@ public:
     int finalPair() const { return finalPair_; }
 
 private:
-    static constexpr std::size_t kEntryBytes = 48; // a node of the set, with its key
+    static constexpr std::size_t kEntryBytes = 64; // a node of the set with its key, and its bucket
 
     // The facts of facts.cpp on the relaxed position.
     bool viable(const Bits& set, int rest, int count, const std::vector<Bits>& groups,

@@ -371,8 +371,18 @@ public:
             }
             i = (i + 1) & mask;
         }
-        if (bytes() + len + 1 + 2 * sizeof(std::uint32_t) > maxBytes_ ||
-            arena_.size() + len + 1 >= 0xFFFFFFFFu) {
+        // Growth is planned so that the old and the new storage together stay within the cap.
+        const std::size_t need = arena_.size() + len + 1;
+        if (need > arena_.capacity()) {
+            const std::size_t wanted =
+                std::max({need, 2 * arena_.capacity(), std::size_t{1} << 16});
+            if (arena_.capacity() + wanted + slotBytes() > maxBytes_ || need >= 0xFFFFFFFFu) {
+                full = true;
+                return true;
+            }
+            arena_.reserve(wanted);
+        }
+        if ((used_ + 1) * 2 > slots_.size() && arena_.capacity() + 3 * slotBytes() > maxBytes_) {
             full = true;
             return true;
         }
@@ -384,6 +394,7 @@ public:
         }
         return true;
     }
+    std::size_t slotBytes() const { return slots_.capacity() * sizeof(std::uint32_t); }
     std::size_t bytes() const {
         return arena_.capacity() + slots_.capacity() * sizeof(std::uint32_t);
     }

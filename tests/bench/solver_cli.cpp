@@ -193,7 +193,7 @@ struct Options {
     int budgetMs = 1000;
     int positions = 200;
     int starts = 50;
-    int hintGames = 10;
+    int hintGames = 3;
     std::uint64_t seed = 1;
 };
 
