@@ -189,6 +189,9 @@ Analysis analyse(const std::array<std::uint8_t, 100>& cells, int rest) {
 namespace solver {
 
 Reason provenLoss(const Position& position, int* tile) {
+    if (!position.valid()) {
+        return Reason::None;
+    }
     const detail::Analysis a = detail::analyse(position.cells, position.hundredRest);
     if (tile != nullptr) {
         *tile = a.tile;

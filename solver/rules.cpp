@@ -3,6 +3,7 @@
 #include "solver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 
 namespace solver {
@@ -23,6 +24,17 @@ int Position::tileCount() const {
     return count;
 }
 
+bool Position::valid() const {
+    bool seen[engine::kTileCount + 1] = {};
+    for (const std::uint8_t n : cells) {
+        if (n > engine::kTileCount || (n != 0 && seen[n])) {
+            return false;
+        }
+        seen[n] = true;
+    }
+    return hundredRest >= 0 && hundredRest <= 3;
+}
+
 Position positionOf(const engine::Board& board, const engine::GameState& state) {
     Position p;
     for (int cell = 0; cell < engine::kTileCount; ++cell) {
@@ -36,6 +48,7 @@ Position positionOf(const engine::Board& board, const engine::GameState& state) 
 }
 
 void setUp(const Position& position, engine::Board& board, engine::GameState& state) {
+    assert(position.valid());
     board.buildBoard();
     // Bring each present tile to its cell; the tile found there moves to the vacated cell.
     for (int cell = 0; cell < engine::kTileCount; ++cell) {
@@ -96,6 +109,9 @@ public:
 } // namespace
 
 bool lineWins(const Position& position, const std::vector<Move>& line) {
+    if (!position.valid()) {
+        return false;
+    }
     SilentView view;
     StillClock clock;
     engine::Game game(view, clock);

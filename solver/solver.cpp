@@ -694,6 +694,9 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         return true;
     };
 
+    if (!position.valid()) {
+        return finish(answer);
+    }
     if (limits.stopRequested()) {
         answer.cancelled = true;
         return finish(answer);

@@ -23,6 +23,8 @@ struct Position {
     // The fresh board: every tile in its home cell, tile 100 enabled.
     static Position start();
     int tileCount() const;
+    // Each tile 1..100 at most once, and a rest of 0..3: what a game can reach.
+    bool valid() const;
     bool hundredEnabled() const { return hundredRest >= 3; }
     friend bool operator==(const Position&, const Position&) = default;
 };
@@ -71,10 +73,11 @@ struct Answer {
 // Memory one search uses at most, beside its line and the position (bytes).
 inline constexpr std::size_t kSearchMemoryBytes = 96u << 20;
 
-// The solver's answer for the position. Deterministic for a given budget and seed as long as
-// neither the clock nor the stop token ends the search; a stop request ends it within a few
-// milliseconds with Unknown and `cancelled` set. A Winnable line has been played through the
-// game's own rules before it is returned, and never designates tile 100 while it rests.
+// The solver's answer for the position (Unknown for a position that is not valid()). Deterministic
+// for a given budget and seed as long as neither the clock nor the stop token ends the search; a
+// stop request ends it within a few milliseconds with Unknown and `cancelled` set. A Winnable line
+// has been played through the game's own rules before it is returned, and never designates tile 100
+// while it rests.
 Answer solve(const Position& position, const Budget& budget, std::stop_token stop = {});
 
 // A proven reason why the position is lost, found without search; Reason::None when none
@@ -86,7 +89,8 @@ Reason provenLoss(const Position& position, int* tile = nullptr);
 // the final pair.
 bool lineWins(const Position& position, const std::vector<Move>& line);
 
-// Builds the position into a game's board and state, as if it had been reached by play.
+// Builds the position (which must be valid()) into a game's board and state, as if it had been
+// reached by play.
 void setUp(const Position& position, engine::Board& board, engine::GameState& state);
 
 // The move as the step log writes it, e.g. "33,56".

@@ -158,7 +158,7 @@ bool parseInput(const std::string& text, Position& out) {
         in >> p.hundredRest;
     }
     out = p;
-    return true;
+    return p.valid();
 }
 
 void printPosition(const Position& p) {

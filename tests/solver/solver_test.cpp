@@ -166,6 +166,14 @@ TEST(SolverLines, LineCheckRefusesWhatThePlayerCannotWin) {
     extended.push_back(a.line.back());
     EXPECT_FALSE(solver::lineWins(start, extended));
     EXPECT_FALSE(solver::lineWins(start, {{12, 91}})); // not in one line
+    // A position no game reaches is refused, not trusted.
+    Position twice = place({{100, 0}, {30, 1}, {30, 2}, {70, 3}});
+    EXPECT_FALSE(twice.valid());
+    EXPECT_FALSE(solver::lineWins(twice, {{30, 70}}));
+    EXPECT_EQ(solver::solve(twice, nodesOnly(1000)).verdict, Verdict::Unknown);
+    Position beyond = Position::start();
+    beyond.cells[5] = 200;
+    EXPECT_EQ(solver::solve(beyond, nodesOnly(1000)).verdict, Verdict::Unknown);
     // Tile 100 resting: the rules would take the pair, the player's click would not.
     const Position resting = place({{100, 0}, {30, 1}, {70, 2}, {5, 3}}, 2);
     EXPECT_FALSE(solver::lineWins(resting, {{100, 5}, {30, 70}, {30, 70}}));
@@ -211,11 +219,18 @@ TEST(SolverFacts, EachReasonHoldsOnASmallPosition) {
          Reason::TileUnremovable, 3},
         {"too many for tile 100", place({{100, 0}, {30, 10}, {70, 20}, {1, 30}, {2, 40}, {4, 50}}),
          Reason::TooManyForHundred, 0},
+        // The facts pass, yet 13 goes only as 33 + 80 and 80 only as 13 + 67: whichever goes
+        // first leaves the other, and 75, to tile 100, which has one use left.
+        {"no order of removals",
+         place({{13, 0}, {33, 10}, {67, 20}, {75, 30}, {80, 40}, {100, 50}}, 2),
+         Reason::NoRemovalOrder, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int tile = 0;
-        EXPECT_EQ(solver::provenLoss(c.position, &tile), c.reason);
+        // The relaxed game's proof is a search, not a fact read off the position.
+        EXPECT_EQ(solver::provenLoss(c.position, &tile),
+                  c.reason == Reason::NoRemovalOrder ? Reason::None : c.reason);
         EXPECT_EQ(tile, c.tile);
         const Answer a = solver::solve(c.position, nodesOnly(1'000'000));
         EXPECT_EQ(a.verdict, Verdict::Lost);
