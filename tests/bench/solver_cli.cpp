@@ -238,6 +238,9 @@ int figures(const Options& o) {
 
     // Positions after k random moves.
     for (const int k : {10, 30, 50, 70}) {
+        if (o.positions <= 0) {
+            break;
+        }
         std::vector<double> byVerdict[3];
         int reasons[9] = {};
         int made = 0;
