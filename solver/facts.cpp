@@ -41,13 +41,7 @@ namespace solver::detail {
 
 namespace {
 
-using Bits = std::bitset<100>; // bit v mod 100 for tile v
-
-Bits rotate(const Bits& b, int by) {
-    return by == 0
-               ? b
-               : (b << static_cast<std::size_t>(by)) | (b >> static_cast<std::size_t>(100 - by));
-}
+using Bits = TileMask;
 
 } // namespace
 
@@ -98,12 +92,13 @@ Bits producible(const Components& comps) {
     for (int k = 0; k < comps.count; ++k) {
         Bits c = comps.tiles[static_cast<std::size_t>(k)];
         c.reset(0); // tile 100 with x yields x itself, not a new tile
-        for (int p = 1; p < 100; ++p) {
-            if (c.test(static_cast<std::size_t>(p))) {
-                Bits others = c;
-                others.reset(static_cast<std::size_t>(p));
-                made |= rotate(others, p);
-            }
+        for (TileMask::Word rest = c.word(); rest != 0; rest &= rest - 1) {
+            const auto low = static_cast<std::uint64_t>(rest);
+            const int p = low != 0 ? __builtin_ctzll(low)
+                                   : 64 + __builtin_ctzll(static_cast<std::uint64_t>(rest >> 64));
+            Bits others = c;
+            others.reset(static_cast<std::size_t>(p));
+            made |= others.rotated(p);
         }
     }
     return made;

@@ -510,7 +510,7 @@ private:
             Frame& f = frames_[depth_ - 1];
             if (f.next == f.moves.size()) {
                 if (failed_ != nullptr) {
-                    failed_->add(s_.hash);
+                    failed_->add(failedKey());
                 }
                 if (--depth_ > 0) {
                     undo(s_, frames_[depth_ - 1].undo);
@@ -549,7 +549,7 @@ private:
         if (limits_.spent() || limits_.used() >= stopAt_) {
             return false;
         }
-        if (failed_ != nullptr && failed_->has(s_.hash)) {
+        if (failed_ != nullptr && failed_->has(failedKey())) {
             return false;
         }
         if (seen_ != nullptr && (!seen_->insert(s_, full_) || full_)) {
@@ -558,7 +558,7 @@ private:
         const detail::Analysis a = detail::analyse(s_.cell, s_.rest);
         if (a.reason != Reason::None) {
             if (failed_ != nullptr) {
-                failed_->add(s_.hash);
+                failed_->add(failedKey());
             }
             return false;
         }
@@ -579,6 +579,12 @@ private:
             deepest_ = *line_;
         }
         return true;
+    }
+
+    // A failure holds for the pair aimed at: the same position may be won aiming at another.
+    std::uint64_t failedKey() const {
+        std::uint64_t salt = static_cast<std::uint64_t>(target_);
+        return s_.hash ^ (target_ == 0 ? 0 : splitMix(salt));
     }
 
     std::size_t swapsOnPath() const {
@@ -645,7 +651,7 @@ Search::Result settle(State& s, Limits& limits, std::uint64_t seed, std::uint64_
 }
 
 bool Search::endgame(std::vector<Move>& line) {
-    if (failed_->has(s_.hash) || limits_.spent()) {
+    if (failed_->has(failedKey()) || limits_.spent()) {
         return false;
     }
     std::vector<Move> tail;
@@ -653,7 +659,7 @@ bool Search::endgame(std::vector<Move>& line) {
         line.insert(line.end(), tail.begin(), tail.end());
         return true;
     }
-    failed_->add(s_.hash);
+    failed_->add(failedKey());
     return false;
 }
 

@@ -70,14 +70,18 @@ struct Answer {
     std::chrono::microseconds elapsed{0};
 };
 
-// Memory one search uses at most, beside its line and the position (bytes).
+// Memory one search uses at most, beside its line and the position (bytes): the guided search's
+// table of 16 MiB and the complete search's exact table, whose growth is planned so that the old
+// and the new storage together stay within the rest; the relaxed game's table (32 MiB) is freed
+// before either starts.
 inline constexpr std::size_t kSearchMemoryBytes = 96u << 20;
 
-// The solver's answer for the position (Unknown for a position that is not valid()). Deterministic
-// for a given budget and seed as long as neither the clock nor the stop token ends the search; a
-// stop request ends it within a few milliseconds with Unknown and `cancelled` set. A Winnable line
-// has been played through the game's own rules before it is returned, and never designates tile 100
-// while it rests.
+// The solver's answer for the position (Unknown for a position that is not valid()). The search
+// shares its budget between its phases by whichever of time and nodes runs lower, so it is
+// deterministic for a given seed and node budget when the time budget is generous; under a
+// binding time budget two runs may differ. A stop request ends it within a few milliseconds with
+// Unknown and `cancelled` set. A Winnable line has been played through the game's own rules
+// before it is returned, and never designates tile 100 while it rests.
 Answer solve(const Position& position, const Budget& budget, std::stop_token stop = {});
 
 // A proven reason why the position is lost, found without search; Reason::None when none

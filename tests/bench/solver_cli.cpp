@@ -2,6 +2,7 @@
 // figures (fixed, printed seeds).
 //   solver_cli solve [FILE] [--budget-ms N] [--seed S]   a position or a step script (stdin: -)
 //   solver_cli figures [--budget-ms N] [--positions N] [--starts N] [--hint-games N]
+//                      [--any-removal]   (random walks may also pair tiles adding up to 100)
 //   solver_cli position K SEED                           prints the position of a random walk
 // A position file has ten lines of ten numbers (0 = empty cell) and may end with "rest N";
 // a step script has lines "a,b" played from the fresh board.
@@ -99,8 +100,9 @@ struct Table {
 
 // A random walk of k moves from the fresh board: each move is drawn uniformly from the moves a
 // player can make (tile 100 only while enabled) that remove a tile, leaving out pairs adding up
-// to exactly 100 (they remove tile 100 and lose at once). False when the walk gets stuck.
-bool randomWalk(int k, std::uint64_t seed, Position& out) {
+// to exactly 100 (they remove tile 100 and lose at once) unless `anyRemoval`. False when the
+// walk gets stuck.
+bool randomWalk(int k, std::uint64_t seed, bool anyRemoval, Position& out) {
     Table t;
     std::uint64_t rng = seed;
     for (int step = 0; step < k; ++step) {
@@ -109,7 +111,8 @@ bool randomWalk(int k, std::uint64_t seed, Position& out) {
         for (int p = 1; p <= 100; ++p) {
             for (int q = p + 1; q <= 100; ++q) {
                 if (!b.findTile(p) || !b.findTile(q) || !b.tile({p}).enabled ||
-                    !b.tile({q}).enabled || !b.sameLine({p}, {q}) || p + q == 100) {
+                    !b.tile({q}).enabled || !b.sameLine({p}, {q}) ||
+                    (p + q == 100 && !anyRemoval)) {
                     continue;
                 }
                 const int r = p + q > 100 ? p + q - 100 : p + q;
@@ -195,6 +198,7 @@ struct Options {
     int starts = 50;
     int hintGames = 3;
     std::uint64_t seed = 1;
+    bool anyRemoval = false;
 };
 
 solver::Budget budgetOf(const Options& o) {
@@ -206,27 +210,37 @@ solver::Budget budgetOf(const Options& o) {
 
 int figures(const Options& o) {
     const long rssBefore = peakRssKiB();
-    std::printf("# budget %d ms per answer, solver seed %llu\n", o.budgetMs,
-                static_cast<unsigned long long>(o.seed));
+    std::printf("# budget %d ms per answer, solver seed %llu, walks %s\n", o.budgetMs,
+                static_cast<unsigned long long>(o.seed),
+                o.anyRemoval ? "draw among all removals" : "leave out pairs adding up to 100");
 
     // The fresh board under different tie-break seeds.
     std::vector<double> times;
     int verified = 0;
+    int shortest = 0;
     for (int i = 1; i <= o.starts; ++i) {
         solver::Budget b = budgetOf(o);
         b.seed = static_cast<std::uint64_t>(i);
         const Answer a = solver::solve(Position::start(), b);
         times.push_back(ms(a.elapsed));
-        verified += a.verdict == Verdict::Winnable && a.line.size() == 99 &&
-                    solver::lineWins(Position::start(), a.line);
+        if (a.verdict == Verdict::Winnable && solver::lineWins(Position::start(), a.line)) {
+            ++verified;
+            shortest += a.line.size() == 99 ? 1 : 0;
+        }
     }
-    std::printf("start seeds 1..%d: 99-move wins verified %d/%d; median %.2f ms, p95 %.2f ms, max "
-                "%.2f ms\n",
-                o.starts, verified, o.starts, quantile(times, 0.5), quantile(times, 0.95),
-                quantile(times, 1.0));
+    if (o.starts > 0) {
+        std::printf(
+            "start seeds 1..%d: wins verified %d/%d, of them in 99 moves %d; median %.2f ms, "
+            "p95 %.2f ms, max %.2f ms\n",
+            o.starts, verified, o.starts, shortest, quantile(times, 0.5), quantile(times, 0.95),
+            quantile(times, 1.0));
+    }
 
     // Positions after k random moves.
     for (const int k : {10, 30, 50, 70}) {
+        if (o.positions <= 0) {
+            break;
+        }
         std::vector<double> byVerdict[3];
         int reasons[9] = {};
         int made = 0;
@@ -234,7 +248,7 @@ int figures(const Options& o) {
         const std::uint64_t firstSeed = walkSeed + 1;
         while (made < o.positions) {
             Position p;
-            if (!randomWalk(k, ++walkSeed, p)) {
+            if (!randomWalk(k, ++walkSeed, o.anyRemoval, p)) {
                 continue;
             }
             ++made;
@@ -269,7 +283,7 @@ int figures(const Options& o) {
     int hintWins = 0;
     for (int g = 1; g <= o.hintGames; ++g) {
         Position p;
-        if (!randomWalk(10, 9000u + static_cast<std::uint64_t>(g), p)) {
+        if (!randomWalk(10, 9000u + static_cast<std::uint64_t>(g), o.anyRemoval, p)) {
             continue;
         }
         Answer a = solver::solve(p, budgetOf(o));
@@ -341,6 +355,8 @@ int main(int argc, char** argv) {
             o.starts = static_cast<int>(next());
         } else if (args[i] == "--hint-games") {
             o.hintGames = static_cast<int>(next());
+        } else if (args[i] == "--any-removal") {
+            o.anyRemoval = true;
         } else if (args[i] == "--seed") {
             o.seed = static_cast<std::uint64_t>(next());
         } else {
@@ -356,7 +372,7 @@ int main(int argc, char** argv) {
     if (rest.size() == 3 && rest[0] == "position") {
         Position p;
         if (!randomWalk(std::atoi(rest[1].c_str()), std::strtoull(rest[2].c_str(), nullptr, 10),
-                        p)) {
+                        o.anyRemoval, p)) {
             return 1;
         }
         printPosition(p);
