@@ -163,12 +163,14 @@ void MoveAdvisor::ask(Purpose purpose) {
         return;
     }
     cancel();
+    if (worker_.joinable()) {
+        worker_.join(); // stopped within milliseconds: never two searches' memory at once
+    }
     searching_ = true;
     purpose_ = purpose;
     searched_ = position;
     searchedGeneration_ = game_.generation;
     const std::uint64_t request = ++request_;
-    // Assigning joins the previous worker, which has been asked to stop.
     worker_ = std::jthread([this, request, position, budget = budget_](std::stop_token stop) {
         Reply reply;
         reply.request = request;
