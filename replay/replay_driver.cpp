@@ -35,28 +35,33 @@ bool inRange(std::int32_t n) {
 
 } // namespace
 
-void ReplayDriver::startReplay(std::string_view text, ScriptForm form) {
-    startReplay(StepReader(text, form));
+void ReplayDriver::startReplay(std::string_view text, ScriptForm form, ReplayBoard board) {
+    startReplay(StepReader(text, form), board);
 }
 
-void ReplayDriver::startReplay(StepReader script) {
+void ReplayDriver::startReplay(StepReader script, ReplayBoard board) {
     // A stopped replay is Idle already while it finishes its move and its settlement; until
     // replayActive is cleared it still owns the board, so a new replay is refused then too.
     if (state_ != ReplayState::Idle || game_.replayActive) {
         host_.showInfo(engine::texts::text(TextId::AlreadyReplaying));
         return;
     }
+    // Playing on from the current game cannot start in the middle of a move: the move's board
+    // is not the replay's to replace, and its picks would interleave with the script's.
+    if (board == ReplayBoard::Current && game_.state.busy) {
+        return;
+    }
     game_.replayActive = true;
     state_ = ReplayState::Running;
     host_.openPanel();
-    endReplay(playLines(script));
+    endReplay(playLines(script, board), board);
 }
 
-ReplayDriver::Ending ReplayDriver::playLines(StepReader& script) {
+ReplayDriver::Ending ReplayDriver::playLines(StepReader& script, ReplayBoard board) {
     const engine::GameState& s = game_.state;
     // A replay starts on a fresh board when tiles have been removed, and also when a move is
     // being resolved right now (Ctrl+B during its animation): the new game abandons that move.
-    if (s.counters.tilesRemoved != 0 || s.busy) {
+    if (board == ReplayBoard::Fresh && (s.counters.tilesRemoved != 0 || s.busy)) {
         engine::newGame(game_);
         if (host_.programEnding()) {
             return Ending::ProgramEnding;
@@ -143,10 +148,12 @@ std::optional<ReplayDriver::Ending> ReplayDriver::interruption() const {
     return std::nullopt;
 }
 
-void ReplayDriver::endReplay(Ending ending) {
+void ReplayDriver::endReplay(Ending ending, ReplayBoard board) {
     // Only a replay that played to its end settles its game; when the board was replaced the
-    // new board has nothing to report, and when the program is ending no box may open.
-    if (ending == Ending::Played && game_.state.counters.tilesRemoved != 0) {
+    // new board has nothing to report, and when the program is ending no box may open. A replay
+    // on the current game that stopped short of the win leaves that game to the player.
+    if (ending == Ending::Played && board == ReplayBoard::Fresh &&
+        game_.state.counters.tilesRemoved != 0) {
         engine::settle(game_);
     }
     state_ = ReplayState::Idle;

@@ -14,6 +14,17 @@ namespace replay {
 
 enum class ReplayState { Idle = 0, Running = 1, Paused = 2 };
 
+// The game a replay plays on.
+enum class ReplayBoard {
+    // A game with removed tiles (or a move being resolved) is reset first, and a replay that
+    // ends before the game is won settles the game it played.
+    Fresh,
+    // The game as it stands, which goes on: no reset, the counters and the clock carry on, and
+    // a replay stopped before the win leaves the game to the player, unsettled. Refused (nothing
+    // happens) while a move is being resolved, since that move's board cannot be replaced.
+    Current,
+};
+
 // What the driver needs of the window layer besides the game's own view.
 class ReplayHost {
 public:
@@ -47,8 +58,9 @@ public:
 
     // Plays the script; returns when the replay has ended. Its lines are read one at a time,
     // each when its step is due, so a replay starts at once whatever the text's size.
-    void startReplay(std::string_view text, ScriptForm form = ScriptForm::Script);
-    void startReplay(StepReader script);
+    void startReplay(std::string_view text, ScriptForm form = ScriptForm::Script,
+                     ReplayBoard board = ReplayBoard::Fresh);
+    void startReplay(StepReader script, ReplayBoard board = ReplayBoard::Fresh);
     // Replays the clipboard's text (Ctrl+B in the step box).
     void replayClipboard();
     // The "show my steps" command: the instructions text.
@@ -66,12 +78,12 @@ private:
         ProgramEnding, // the program is going: nothing more may touch the board
     };
 
-    Ending playLines(StepReader& script);
+    Ending playLines(StepReader& script, ReplayBoard board);
     // Asks whether to skip a bad line and go on: nullopt to go on, otherwise how the replay ends.
     std::optional<Ending> askToContinue(const std::string& prompt);
     // Why the replay cannot go on after a wait, if it cannot.
     std::optional<Ending> interruption() const;
-    void endReplay(Ending ending);
+    void endReplay(Ending ending, ReplayBoard board);
 
     engine::Game& game_;
     ReplayHost& host_;

@@ -268,5 +268,64 @@ How to play: right-click and choose “New Game” to start a new round, then cl
         <source>步骤</source>
         <translation>Steps</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>Hint</translation>
+    </message>
+    <message>
+        <source>演示余下走法</source>
+        <translation>Finish the Game</translation>
+    </message>
+    <message>
+        <source>正在寻找走法……</source>
+        <translation>Searching for a move…</translation>
+    </message>
+    <message>
+        <source>提示：%1</source>
+        <extracomment>%1 is the move as the step log writes it, e.g. &quot;33,56&quot;.</extracomment>
+        <translation>Hint: %1</translation>
+    </message>
+    <message>
+        <source>此局已无法消完：%1</source>
+        <extracomment>%1 is one of the reasons below.</extracomment>
+        <translation>This game can no longer be cleared: %1</translation>
+    </message>
+    <message>
+        <source>暂时没有找到消完的走法</source>
+        <translation>No way to clear the board found for now</translation>
+    </message>
+    <message>
+        <source>方格 100 已被消去</source>
+        <translation>tile 100 has been removed</translation>
+    </message>
+    <message>
+        <source>剩下的方格中已没有能相遇且相加等于 100 的一对</source>
+        <translation>no two tiles left that add up to 100 can ever meet</translation>
+    </message>
+    <message>
+        <source>方格 100 无法在只剩四个方格之前恢复可用</source>
+        <translation>tile 100 cannot be used again before only four tiles are left</translation>
+    </message>
+    <message>
+        <source>方格 100 的同行同列已没有、也不会再有其他方格</source>
+        <translation>tile 100 has no other tile in its row or column, and never will</translation>
+    </message>
+    <message>
+        <source>方格 %1 已无法再被消去</source>
+        <extracomment>%1 is the tile&apos;s number.</extracomment>
+        <translation>tile %1 can no longer be removed</translation>
+    </message>
+    <message>
+        <source>只能与方格 100 配对消去的方格太多，方格 100 轮不过来</source>
+        <translation>more tiles can only be removed with tile 100 than its rests allow</translation>
+    </message>
+    <message>
+        <source>无论方格怎样排列，都没有能消去全部方格的先后次序</source>
+        <translation>no order of removals clears the board, however the tiles stand</translation>
+    </message>
+    <message>
+        <source>所有走法（包括只对调不消去的）都已试过，没有一种能消完</source>
+        <translation>every line of moves, plain swaps included, has been tried and none clears the board</translation>
+    </message>
 </context>
 </TS>

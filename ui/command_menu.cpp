@@ -48,6 +48,12 @@ CommandMenu::CommandMenu(MainWindow& window) : window_(window) {
     }
     solutions->addSeparator();
     addCommand(solutions, texts::kMenuMySteps, [&driver] { driver.showInstructions(); });
+    // The solver's two commands; they have nothing to do during a replay or a move, and their
+    // bodies check that again, since a command runs after its menu has closed.
+    MoveAdvisor& advisor = window_.advisor();
+    hintAction_ = addCommand(menu_, texts::kMenuHint, [&advisor] { advisor.hint(); });
+    finishAction_ = addCommand(menu_, texts::kMenuFinish, [&advisor] { advisor.finish(); });
+    connect(menu_, &QMenu::aboutToShow, this, &CommandMenu::updateEnabledStates);
     menu_->addSeparator();
     addCommand(menu_, texts::kMenuExit, [this] { window_.exitProgram(); });
     menu_->addSeparator();
@@ -89,6 +95,12 @@ QAction* CommandMenu::solutionAction(int index) const {
 
 bool CommandMenu::quietMode() const {
     return quietAction_ != nullptr && quietAction_->isChecked();
+}
+
+void CommandMenu::updateEnabledStates() {
+    const bool advice = window_.advisor().available();
+    hintAction_->setEnabled(advice);
+    finishAction_->setEnabled(advice);
 }
 
 void CommandMenu::setSettleEnabled(bool enabled) {

@@ -34,6 +34,9 @@ public:
     // The check marks.
     bool quietMode() const;
     void setSettleEnabled(bool enabled);
+    // The states that follow the game, set as the menu is about to show: the hint and "finish
+    // the game" are disabled during a replay and while a move is being resolved.
+    void updateEnabledStates();
 
 private:
     // A command: one action in `into`, whose body runs as an event of its own after the menu
@@ -48,6 +51,8 @@ private:
     QAction* settleAction_ = nullptr;
     QAction* quietAction_ = nullptr;
     QAction* keepOnTopAction_ = nullptr;
+    QAction* hintAction_ = nullptr;
+    QAction* finishAction_ = nullptr;
     std::array<QAction*, 3> solutionActions_{};
     QList<QAction*> actions_;
 };

@@ -47,7 +47,9 @@ MainWindow::MainWindow(engine::Clock& clock, Sleeper& sleeper)
       game_(*this, clock), stepBox_(new StepBox(this)),
       board_(this, game_, [this] { return ending_; }),
       animations_(game_, board_, clock, sleeper, [this] { return ending_; }),
-      replayHost_(*this, sleeper), driver_(game_, replayHost_), menu_(*this), tray_(*this) {
+      replayHost_(*this, sleeper), driver_(game_, replayHost_),
+      advisor_(game_, animations_, driver_, [this] { return ending_; }), menu_(*this),
+      tray_(*this) {
     initIconResource();
     // The form: a hidden window, centred, with the template label and the step box.
     setWindowTitle(QString::fromStdString(texts::formTitle()));
@@ -94,8 +96,10 @@ MainWindow::MainWindow(engine::Clock& clock, Sleeper& sleeper)
 }
 
 MainWindow::~MainWindow() {
-    // Nothing may wait on this window any more.
+    // Nothing may wait on this window any more; a search stops (its thread is joined as the
+    // advisor goes).
     ending_ = true;
+    advisor_.cancel();
     engine::abandonGame(game_);
 }
 
@@ -255,6 +259,7 @@ void MainWindow::clearStepLog() {
 }
 
 void MainWindow::appendStepLine(const std::string& firstCaption, const std::string& secondCaption) {
+    advisor_.cancel(); // a legal swap changes the position searched
     stepBox_->appendLine(QString::fromStdString(firstCaption + "," + secondCaption));
 }
 
@@ -263,6 +268,7 @@ void MainWindow::setSettleEnabled(bool enabled) {
 }
 
 void MainWindow::rebuildWindow() {
+    advisor_.cancel(); // a new board
     setUpMainWindow();
 }
 
@@ -286,6 +292,7 @@ void MainWindow::exitProgram() {
     // Every wait returns at once from now on, every box answers at once, and the move or
     // replay in progress unwinds without touching the board again.
     engine::abandonGame(game_);
+    advisor_.cancel();
     driver_.setState(replay::ReplayState::Idle);
     setProgramEnding(true);
     replayHost_.closePanel();

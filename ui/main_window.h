@@ -8,6 +8,7 @@
 #include "ui/board_view.h"
 #include "ui/command_menu.h"
 #include "ui/cue_player.h"
+#include "ui/move_advisor.h"
 #include "ui/move_animations.h"
 #include "ui/replay_host.h"
 #include "ui/toolkit.h"
@@ -42,6 +43,7 @@ public:
     // ---- The parts ----
     engine::Game& game() { return game_; }
     replay::ReplayDriver& driver() { return driver_; }
+    MoveAdvisor& advisor() { return advisor_; }
     BoardView& board() { return board_; }
     StepBox* stepBox() const { return stepBox_; }
     MoveAnimations& animations() { return animations_; }
@@ -106,6 +108,7 @@ private:
     CuePlayer cues_;
     ReplayHost replayHost_;
     replay::ReplayDriver driver_;
+    MoveAdvisor advisor_;
     CommandMenu menu_;
     TrayIcon tray_;
 };

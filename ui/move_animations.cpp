@@ -7,6 +7,8 @@
 
 #include <QColor>
 
+#include <array>
+
 #include <utility>
 
 namespace ui {
@@ -56,6 +58,76 @@ void MoveAnimations::pickBlink(engine::TileRef first, engine::TileRef second) {
         }
         board_.setTileLook(first, look);
         board_.setTileLook(second, look);
+    }
+}
+
+void MoveAnimations::hintBlink(engine::TileRef first, engine::TileRef second) {
+    // What a pick or a move made during the blink would change.
+    struct Moment {
+        std::uint64_t generation;
+        int steps;
+        std::optional<engine::TileRef> firstPick;
+        bool busy;
+        bool operator==(const Moment&) const = default;
+    };
+    const auto now = [this] {
+        return Moment{game_.generation, game_.state.counters.steps, game_.state.firstPick,
+                      game_.state.busy};
+    };
+    const Moment before = now();
+    struct Look {
+        int number;
+        BorderStyle border = BorderStyle::ThinSunken;
+        std::array<QColor, 3> colours{};
+        bool selected = false;
+    };
+    std::array<Look, 2> looks{Look{first.number}, Look{second.number}};
+    for (Look& l : looks) {
+        if (const TileWidget* t = board_.tileWidget(l.number)) {
+            l.border = t->borderStyle();
+            l.colours = t->colours();
+            l.selected = t->selectedLook();
+        }
+    }
+
+    const engine::TileLook steps[] = {engine::TileLook::Selected, engine::TileLook::Normal,
+                                      engine::TileLook::Selected};
+    bool undisturbed = true;
+    for (const engine::TileLook look : steps) {
+        board_.setTileLook(first, look);
+        board_.setTileLook(second, look);
+        waitPumping(clock_, sleeper_, 200, [&] { return ending_() || now() != before; });
+        if (ending_() || now() != before) {
+            undisturbed = false;
+            break;
+        }
+    }
+    if (ending_() || game_.generation != before.generation) {
+        return; // the tiles are gone, or the program is
+    }
+    for (const Look& l : looks) {
+        TileWidget* t = board_.tileWidget(l.number);
+        if (t == nullptr) {
+            continue;
+        }
+        if (!undisturbed) {
+            // A pick or move made meanwhile decides the look: the first pick's, or the normal.
+            const bool picked = game_.state.firstPick == engine::TileRef{l.number};
+            t->setLook(picked ? engine::TileLook::Selected : engine::TileLook::Normal);
+            continue;
+        }
+        t->setLook(l.selected ? engine::TileLook::Selected : engine::TileLook::Normal);
+        t->setColour(0, l.colours[0]);
+        t->setColour(2, l.colours[2]);
+        // The border as the hover tracking would have it now: the pointer may have moved on.
+        BorderStyle border = l.border;
+        if (board_.lastHovered() == l.number &&
+            game_.state.firstPick != engine::TileRef{l.number}) {
+            border = BorderStyle::Raised;
+        } else if (border == BorderStyle::Raised) {
+            border = BorderStyle::ThinSunken;
+        }
+        t->setBorderStyle(border);
     }
 }
 

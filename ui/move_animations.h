@@ -40,6 +40,10 @@ public:
     void swapGlide(engine::TileRef first, engine::TileRef second);
     void removalFlash(const std::string& text, engine::TileRef tile,
                       std::optional<engine::TileRef> second);
+    // The hint's blink: the pick blink's looks without its cue, outside any move. Each tile is
+    // left looking as it did before; a pick or a move made during the blink ends it, and the
+    // tiles then take the looks that pick or move gave them.
+    void hintBlink(engine::TileRef first, engine::TileRef second);
 
     // The plan of the last glide.
     const GlidePlan& glidePlan() const { return glidePlan_; }

@@ -66,6 +66,8 @@ void ReplayHost::openPanel() {
     if (window_.programEnding()) {
         return;
     }
+    // The replay's moves change the position: a hint's search for it is over.
+    window_.advisor().cancel();
     if (panel_ != nullptr) {
         panel_->closeByProgram();
     }

@@ -92,8 +92,35 @@ inline constexpr const char* kMenuQuiet = QUORVANE_TEXT("window", "安静模式"
 inline constexpr const char* kMenuKeepOnTop = QUORVANE_TEXT("window", "保持最前");
 inline constexpr const char* kMenuSolutions = QUORVANE_TEXT("window", "成功走法");
 inline constexpr const char* kMenuMySteps = QUORVANE_TEXT("window", "演示我的步骤...");
+inline constexpr const char* kMenuHint = QUORVANE_TEXT("window", "提示");
+inline constexpr const char* kMenuFinish = QUORVANE_TEXT("window", "演示余下走法");
 inline constexpr const char* kMenuExit = QUORVANE_TEXT("window", "退出");
 inline constexpr const char* kMenuCancel = QUORVANE_TEXT("window", "取消此菜单");
+
+// The hint and "finish the game" (title bar).
+inline constexpr const char* kSearching = QUORVANE_TEXT("window", "正在寻找走法……");
+//: %1 is the move as the step log writes it, e.g. "33,56".
+inline constexpr const char* kHint = QUORVANE_TEXT("window", "提示：%1");
+//: %1 is one of the reasons below.
+inline constexpr const char* kGameLost = QUORVANE_TEXT("window", "此局已无法消完：%1");
+inline constexpr const char* kNoLineFound = QUORVANE_TEXT("window", "暂时没有找到消完的走法");
+// Why a game can no longer be cleared.
+inline constexpr const char* kLostHundredRemoved = QUORVANE_TEXT("window", "方格 100 已被消去");
+inline constexpr const char* kLostNoFinishingPair =
+    QUORVANE_TEXT("window", "剩下的方格中已没有能相遇且相加等于 100 的一对");
+inline constexpr const char* kLostHundredTooLate =
+    QUORVANE_TEXT("window", "方格 100 无法在只剩四个方格之前恢复可用");
+inline constexpr const char* kLostHundredStranded =
+    QUORVANE_TEXT("window", "方格 100 的同行同列已没有、也不会再有其他方格");
+//: %1 is the tile's number.
+inline constexpr const char* kLostTileUnremovable =
+    QUORVANE_TEXT("window", "方格 %1 已无法再被消去");
+inline constexpr const char* kLostTooManyForHundred =
+    QUORVANE_TEXT("window", "只能与方格 100 配对消去的方格太多，方格 100 轮不过来");
+inline constexpr const char* kLostNoRemovalOrder =
+    QUORVANE_TEXT("window", "无论方格怎样排列，都没有能消去全部方格的先后次序");
+inline constexpr const char* kLostNoWinningLine =
+    QUORVANE_TEXT("window", "所有走法（包括只对调不消去的）都已试过，没有一种能消完");
 
 // The replay panel.
 inline constexpr const char* kPanelStop = QUORVANE_TEXT("window", "终止演示");

@@ -342,6 +342,10 @@ protected:
                 window->commandMenu().menu()->close();
                 trail.push_back("menu closed");
             }
+        } else if (pick < 985) {
+            triggerAction(ui::texts::kMenuHint);
+        } else if (pick < 990) {
+            triggerAction(ui::texts::kMenuFinish);
         } else {
             triggerAction(ui::texts::kMenuCancel);
         }

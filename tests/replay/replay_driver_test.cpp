@@ -261,6 +261,88 @@ TEST(ReplayDriverStart, FreshBoardOnlyAfterRemovalsAndNeverAReportForTheOldGame)
     rig.expectEnded();
 }
 
+// Guards the replay on the current game ("finish the game"): no reset, the counters and clock
+// carry on into the win's report; a Stop leaves the game unsettled to the player; and it does
+// not start in the middle of a move, whose board it could not replace.
+TEST(ReplayDriverStart, OnTheCurrentBoardTheGameGoesOn) {
+    const std::string_view solution = replay::kSolutions[2].script;
+    const std::size_t third =
+        solution.find("\r\n", solution.find("\r\n", solution.find("\r\n") + 2) + 2);
+    const std::string head(solution.substr(0, third));
+    const std::string rest(solution.substr(third + 2));
+
+    {
+        SCOPED_TRACE("played to the win");
+        Rig rig;
+        // The player's own three moves.
+        for (std::size_t from = 0; from < head.size();) {
+            const std::size_t end = std::min(head.find("\r\n", from), head.size());
+            const std::string line = head.substr(from, end - from);
+            rig.pick(std::stoi(line.substr(0, line.find(','))));
+            rig.pick(std::stoi(line.substr(line.find(',') + 1)));
+            from = end + 2;
+        }
+        ASSERT_EQ(rig.game.state.counters.steps, 3);
+        const std::int64_t clockStart = rig.game.state.startTime;
+        std::vector<std::int64_t> startTimes;
+        rig.view.during = [&](const std::string& call) {
+            if (call.rfind("append ", 0) == 0 && rig.game.replayActive) {
+                startTimes.push_back(rig.game.state.startTime);
+            }
+        };
+        rig.view.clear();
+        rig.driver.startReplay(rest, replay::ScriptForm::Script, replay::ReplayBoard::Current);
+        EXPECT_EQ(rig.view.rebuilds, 1); // only the new board after the win
+        EXPECT_TRUE(rig.view.callsStartingWith("clearlog").empty()) << "the step log was emptied";
+        EXPECT_EQ(startTimes, std::vector<std::int64_t>(96, clockStart)) << "the clock restarted";
+        ASSERT_EQ(rig.reports().size(), 1u);
+        EXPECT_EQ(rig.reports()[0].rfind(
+                      kReportStart + " 99 步，其中消掉方格的有 99 步，您总共消去了 100 个方格", 0),
+                  0u)
+            << rig.reports()[0];
+        rig.expectEnded();
+    }
+    {
+        SCOPED_TRACE("stopped");
+        Rig rig;
+        rig.pick(1);
+        rig.pick(91);
+        rig.view.during = [&](const std::string& call) {
+            if (call == "glide 91 11") {
+                rig.driver.setState(ReplayState::Idle);
+            }
+        };
+        rig.driver.startReplay("91,11\r\n91,12", replay::ScriptForm::Script,
+                               replay::ReplayBoard::Current);
+        EXPECT_EQ(rig.appended(), (std::vector<std::string>{"01,91", "91,11"}));
+        EXPECT_TRUE(rig.reports().empty());
+        EXPECT_EQ(rig.game.state.counters.steps, 2);
+        EXPECT_EQ(rig.game.state.counters.tilesRemoved, 2);
+        EXPECT_NE(rig.game.state.startTime, 0);
+        EXPECT_EQ(rig.view.rebuilds, 0);
+        rig.expectEnded();
+    }
+    {
+        SCOPED_TRACE("asked for during a move");
+        Rig rig;
+        bool asked = false;
+        rig.view.during = [&](const std::string& call) {
+            if (call == "blink 1 91" && !asked) {
+                asked = true;
+                rig.driver.startReplay("91,11", replay::ScriptForm::Script,
+                                       replay::ReplayBoard::Current);
+            }
+        };
+        rig.pick(1);
+        rig.pick(91);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(rig.host.panelsOpened, 0);
+        EXPECT_EQ(rig.appended(), std::vector<std::string>{"01,91"});
+        EXPECT_EQ(rig.game.state.counters.steps, 1);
+        rig.expectEnded();
+    }
+}
+
 // Guards the clipboard's replay (Ctrl+B): the clipboard's LF line ends replay line by line;
 // asked for during the player's move, that move is abandoned and the replay gets a fresh board.
 // (Which keys ask for it is the step box's test.)

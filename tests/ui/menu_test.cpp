@@ -47,6 +47,8 @@ TEST_F(WindowTest, TheMenuHasItsCaptionsOrderAndInitialStates) {
     }
     for (const Row& r : std::vector<Row>{{">-", true},
                                          {">演示我的步骤...", true},
+                                         {"提示", true},
+                                         {"演示余下走法", true},
                                          {"-", true},
                                          {"退出", true},
                                          {"-", true},

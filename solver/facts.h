@@ -1,0 +1,72 @@
+// Proven facts about lost positions, shared by the search and the public check.
+#pragma once
+
+#include "solver.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace solver::detail {
+
+// A set of tiles, bit v mod 100 for tile v, in one 128-bit word: the facts are checked at every
+// node of the search, and a word's shifts are far cheaper than std::bitset's.
+class TileMask {
+public:
+    __extension__ using Word = unsigned __int128;
+
+    TileMask() = default;
+    explicit TileMask(Word w) : w_(w & kAll) {}
+    bool test(std::size_t v) const { return ((w_ >> v) & 1u) != 0; }
+    void set(std::size_t v) { w_ |= Word{1} << v; }
+    void reset(std::size_t v) { w_ &= ~(Word{1} << v); }
+    int count() const {
+        return __builtin_popcountll(static_cast<std::uint64_t>(w_)) +
+               __builtin_popcountll(static_cast<std::uint64_t>(w_ >> 64));
+    }
+    bool none() const { return w_ == 0; }
+    Word word() const { return w_; }
+    // The set with every tile v moved to v + by (mod 100), 0 <= by < 100.
+    TileMask rotated(int by) const {
+        return by == 0 ? *this
+                       : TileMask((w_ << static_cast<unsigned>(by)) |
+                                  (w_ >> static_cast<unsigned>(100 - by)));
+    }
+    TileMask operator&(TileMask o) const { return TileMask(w_ & o.w_); }
+    TileMask operator|(TileMask o) const { return TileMask(w_ | o.w_); }
+    TileMask operator~() const { return TileMask(~w_); }
+    TileMask& operator|=(TileMask o) {
+        w_ |= o.w_;
+        return *this;
+    }
+
+private:
+    static constexpr Word kAll = (Word{1} << 100) - 1;
+    Word w_ = 0;
+};
+
+// The tiles that can still meet in one line: each tile's component, and each component's tiles.
+struct Components {
+    int count = 0;
+    std::array<std::uint8_t, 101> of{};
+    std::array<TileMask, 100> tiles{};
+};
+
+Components components(const std::array<std::uint8_t, 100>& cells);
+
+// The tiles that some pair of other tiles (neither of them 100) in one component adds up to.
+TileMask producible(const Components& comps);
+
+struct Analysis {
+    Reason reason = Reason::None;
+    int tile = 0;
+    int n = 0;
+    TileMask unproducible;    // tiles only tile 100 or the final pair can remove
+    TileMask finalCandidates; // tiles that can still be one of the final pair
+    int hundredUsesNeeded = 0;
+    int hundredUsesLeft = 0;
+};
+
+Analysis analyse(const std::array<std::uint8_t, 100>& cells, int rest);
+
+} // namespace solver::detail

@@ -1,0 +1,804 @@
+// The search for a winning line: a guided depth-first search with restarts, then a complete
+// search (swaps included) that proves a position lost when it runs out of positions.
+#include "solver.h"
+
+#include "facts.h"
+#include "relaxed.h"
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace solver {
+
+namespace {
+
+constexpr std::uint8_t kAbsent = 255;
+
+std::uint64_t splitMix(std::uint64_t& x) {
+    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// Zobrist keys: one per tile and cell, one per rest value.
+struct Keys {
+    std::array<std::array<std::uint64_t, 100>, 101> tileCell{};
+    std::array<std::uint64_t, 4> rest{};
+    Keys() {
+        std::uint64_t x = 0x51ED5EED;
+        for (auto& row : tileCell) {
+            for (auto& k : row) {
+                k = splitMix(x);
+            }
+        }
+        for (auto& k : rest) {
+            k = splitMix(x);
+        }
+    }
+};
+
+const Keys& keys() {
+    static const Keys k;
+    return k;
+}
+
+int resultOf(int p, int q) {
+    const int raw = p + q;
+    return raw > 100 ? raw - 100 : raw;
+}
+
+// The position as the search changes it, move by move.
+struct State {
+    std::array<std::uint8_t, 100> cell{};
+    std::array<std::uint8_t, 101> at{}; // cell of each tile, kAbsent when removed
+    int count = 0;
+    int rest = 3;
+    std::uint64_t hash = 0;
+
+    explicit State(const Position& p) {
+        at.fill(kAbsent);
+        cell = p.cells;
+        rest = std::clamp(p.hundredRest, 0, 3);
+        hash = keys().rest[static_cast<std::size_t>(rest)];
+        for (int c = 0; c < 100; ++c) {
+            const int t = cell[static_cast<std::size_t>(c)];
+            if (t != 0) {
+                at[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(c);
+                hash ^= keys().tileCell[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)];
+                ++count;
+            }
+        }
+    }
+    bool has(int t) const { return at[static_cast<std::size_t>(t)] != kAbsent; }
+    int cellOf(int t) const { return at[static_cast<std::size_t>(t)]; }
+    bool clickable(int t) const { return t != 100 || rest >= 3; }
+};
+
+enum class Outcome { Swap, Removal, Win };
+
+struct Undo {
+    int p = 0;
+    int q = 0;
+    int removed = 0; // 0 when nothing was removed
+    int removedCell = 0;
+    int oldRest = 0;
+};
+
+void swapTiles(State& s, int p, int q) {
+    const auto& k = keys().tileCell;
+    const int cp = s.cellOf(p);
+    const int cq = s.cellOf(q);
+    s.hash ^= k[static_cast<std::size_t>(p)][static_cast<std::size_t>(cp)] ^
+              k[static_cast<std::size_t>(q)][static_cast<std::size_t>(cq)] ^
+              k[static_cast<std::size_t>(p)][static_cast<std::size_t>(cq)] ^
+              k[static_cast<std::size_t>(q)][static_cast<std::size_t>(cp)];
+    s.cell[static_cast<std::size_t>(cp)] = static_cast<std::uint8_t>(q);
+    s.cell[static_cast<std::size_t>(cq)] = static_cast<std::uint8_t>(p);
+    s.at[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(cq);
+    s.at[static_cast<std::size_t>(q)] = static_cast<std::uint8_t>(cp);
+}
+
+void setRest(State& s, int rest) {
+    s.hash ^=
+        keys().rest[static_cast<std::size_t>(s.rest)] ^ keys().rest[static_cast<std::size_t>(rest)];
+    s.rest = rest;
+}
+
+// A move as the game's rules make it (the line found is replayed by the game itself).
+Outcome apply(State& s, int p, int q, Undo& u) {
+    u = Undo{p, q, 0, 0, s.rest};
+    swapTiles(s, p, q);
+    const int r = resultOf(p, q);
+    if (s.count == 2 && r == 100) {
+        return Outcome::Win;
+    }
+    if (!s.has(r)) {
+        return Outcome::Swap;
+    }
+    const int c = s.cellOf(r);
+    s.hash ^= keys().tileCell[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    s.cell[static_cast<std::size_t>(c)] = 0;
+    s.at[static_cast<std::size_t>(r)] = kAbsent;
+    --s.count;
+    u.removed = r;
+    u.removedCell = c;
+    setRest(s, p == 100 || q == 100 ? 0 : std::min(3, s.rest + 1));
+    return Outcome::Removal;
+}
+
+void undo(State& s, const Undo& u) {
+    if (u.removed != 0) {
+        s.cell[static_cast<std::size_t>(u.removedCell)] = static_cast<std::uint8_t>(u.removed);
+        s.at[static_cast<std::size_t>(u.removed)] = static_cast<std::uint8_t>(u.removedCell);
+        s.hash ^= keys().tileCell[static_cast<std::size_t>(u.removed)]
+                                 [static_cast<std::size_t>(u.removedCell)];
+        ++s.count;
+        setRest(s, u.oldRest);
+    }
+    swapTiles(s, u.p, u.q);
+}
+
+// ---- Budget -------------------------------------------------------------------------------
+
+class Limits {
+public:
+    Limits(const Budget& b, std::stop_token stop)
+        : start_(std::chrono::steady_clock::now()), deadline_(start_ + b.time), nodes_(b.nodes),
+          stop_(std::move(stop)) {}
+
+    // True when the search must end; the clock and the stop flag are read every 256 nodes.
+    bool spent() {
+        if (out_) {
+            return true;
+        }
+        if (++used_ >= nodes_) {
+            out_ = true;
+        } else if ((used_ & 255) == 0) {
+            if (stop_.stop_requested()) {
+                out_ = cancelled_ = true;
+            } else if (std::chrono::steady_clock::now() >= deadline_) {
+                out_ = true;
+            }
+        }
+        return out_;
+    }
+    bool out() const { return out_; }
+    bool stopRequested() const { return stop_.stop_requested(); }
+    bool cancelled() const { return cancelled_; }
+    std::uint64_t used() const { return used_; }
+    std::chrono::steady_clock::time_point start() const { return start_; }
+    // Part of the budget left, 0..1, by time and by nodes.
+    double left() const {
+        const auto now = std::chrono::steady_clock::now();
+        const double t = std::chrono::duration<double>(deadline_ - now).count() /
+                         std::max(1e-9, std::chrono::duration<double>(deadline_ - start_).count());
+        const double n = 1.0 - static_cast<double>(used_) /
+                                   static_cast<double>(std::max<std::uint64_t>(1, nodes_));
+        return std::min(t, n);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::uint64_t nodes_;
+    std::uint64_t used_ = 0;
+    std::stop_token stop_;
+    bool out_ = false;
+    bool cancelled_ = false;
+};
+
+// ---- Moves and their order ------------------------------------------------------------------
+
+struct Candidate {
+    int p = 0;
+    int q = 0;
+    bool removes = false;
+    std::int64_t score = 0;
+};
+
+// How many tiles stand in each row and column, and whether a tile would be left alone in both.
+struct Lines {
+    std::array<int, 10> rows{};
+    std::array<int, 10> columns{};
+    explicit Lines(const State& s) {
+        for (int c = 0; c < 100; ++c) {
+            if (s.cell[static_cast<std::size_t>(c)] != 0) {
+                ++rows[static_cast<std::size_t>(c / 10)];
+                ++columns[static_cast<std::size_t>(c % 10)];
+            }
+        }
+    }
+};
+
+// Tiles that removing the tile in `cell` leaves alone in their row and column for good.
+int strandedBy(const State& s, const Lines& lines, int cell) {
+    const int row = cell / 10;
+    const int column = cell % 10;
+    int stranded = 0;
+    if (lines.rows[static_cast<std::size_t>(row)] == 2) {
+        for (int c = row * 10; c < row * 10 + 10; ++c) {
+            if (c != cell && s.cell[static_cast<std::size_t>(c)] != 0 &&
+                lines.columns[static_cast<std::size_t>(c % 10)] == 1) {
+                ++stranded;
+            }
+        }
+    }
+    if (lines.columns[static_cast<std::size_t>(column)] == 2) {
+        for (int c = column; c < 100; c += 10) {
+            if (c != cell && s.cell[static_cast<std::size_t>(c)] != 0 &&
+                lines.rows[static_cast<std::size_t>(c / 10)] == 1) {
+                ++stranded;
+            }
+        }
+    }
+    return stranded;
+}
+
+// Search settings, chosen by measurement (the benchmark's solver figures).
+constexpr int kEndgameTiles = 14;             // from here on a small complete search takes over
+constexpr std::uint64_t kEndgameNodes = 2000; // per pass of that search
+constexpr std::size_t kTargetChoice = 3;      // a restart aims at one of the 3 lowest final pairs
+constexpr int kCompleteTiles = 30;            // above this the complete search is hopeless
+constexpr double kRelaxedShare = 0.8;         // the relaxed game stops with 80 % of the budget left
+constexpr std::uint64_t kRelaxedNodes = 200'000;
+constexpr int kRelaxedTiles = 40;
+constexpr std::size_t kRelaxedBytes = 32u << 20;
+constexpr std::uint64_t kRootPassNodes = 200'000; // per limited pass of the root's complete search
+
+// The player's moves from the state, best first. Moves that remove tile 100 before the last
+// three tiles are left out (they lose, see facts.cpp), and so are removals of the two tiles of
+// `target` (the pair the line aims to end with, 0 for none); swaps that remove nothing come only
+// when `swaps` is set, after every removal.
+//
+// The order: the highest result first. Building the board up in reverse, every tile removed must
+// be a sum of two tiles still there, and the small tiles are the sums' common parts (1 + n - 1
+// makes any n): keeping them, with a small final pair such as 1 and 99, keeps most tiles
+// removable to the end. Tile 100 goes to the tiles nothing else can remove, and a move that
+// leaves a tile alone in its row and column (where no pair can ever reach it) comes late.
+void collectMoves(const State& s, const detail::Analysis& a, bool swaps, int target,
+                  std::uint64_t& rng, std::vector<Candidate>& out) {
+    out.clear();
+    const Lines lines(s);
+    auto consider = [&](int p, int q) {
+        if (!s.clickable(p) || !s.clickable(q)) {
+            return;
+        }
+        const int r = resultOf(p, q);
+        if (s.count == 2) {
+            if (r == 100) {
+                out.push_back({p, q, true, std::int64_t{1} << 40});
+            }
+            return;
+        }
+        if (!s.has(r)) {
+            if (swaps) {
+                out.push_back(
+                    {p, q, false,
+                     -(std::int64_t{1} << 40) + static_cast<std::int64_t>(splitMix(rng) & 0xFFFF)});
+            }
+            return;
+        }
+        if (r == 100 && s.count > 3) {
+            return;
+        }
+        if (target != 0 && s.count > 3 && (r == target || r == 100 - target)) {
+            return;
+        }
+        std::int64_t score = static_cast<std::int64_t>(splitMix(rng) & 0x3FF) + 1000 * r;
+        const bool unproducible = a.unproducible.test(static_cast<std::size_t>(r % 100));
+        if (p == 100 || q == 100) {
+            score += unproducible ? 40'000 : -20'000;
+        } else if (unproducible) {
+            score += 40'000;
+        }
+        if (a.finalCandidates.test(static_cast<std::size_t>(r % 100)) && s.count > 3) {
+            score -= 3'000;
+        }
+        score -= 30'000 * strandedBy(s, lines, s.cellOf(r));
+        out.push_back({p, q, true, score});
+    };
+    for (int line = 0; line < 10; ++line) {
+        std::array<int, 10> inRow{};
+        std::array<int, 10> inColumn{};
+        int rowCount = 0;
+        int columnCount = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (const int t = s.cell[static_cast<std::size_t>(line * 10 + i)]; t != 0) {
+                inRow[static_cast<std::size_t>(rowCount++)] = t;
+            }
+            if (const int t = s.cell[static_cast<std::size_t>(i * 10 + line)]; t != 0) {
+                inColumn[static_cast<std::size_t>(columnCount++)] = t;
+            }
+        }
+        for (int i = 0; i < rowCount; ++i) {
+            for (int j = i + 1; j < rowCount; ++j) {
+                consider(inRow[static_cast<std::size_t>(i)], inRow[static_cast<std::size_t>(j)]);
+            }
+        }
+        for (int i = 0; i < columnCount; ++i) {
+            for (int j = i + 1; j < columnCount; ++j) {
+                consider(inColumn[static_cast<std::size_t>(i)],
+                         inColumn[static_cast<std::size_t>(j)]);
+            }
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) {
+        return x.score != y.score ? x.score > y.score : (x.p != y.p ? x.p < y.p : x.q < y.q);
+    });
+}
+
+// ---- Guided search --------------------------------------------------------------------------
+
+// Positions from which the guided search found no win: a fixed-size table of hash keys. A
+// collision only costs a missed line, never a wrong answer (lines are replayed by the rules, and
+// nothing is proven from this table).
+class FailedTable {
+public:
+    static constexpr std::size_t kEntries = std::size_t{1} << 21; // 16 MiB
+    FailedTable() : keys_(std::make_unique<std::uint64_t[]>(kEntries)) {}
+    bool has(std::uint64_t h) const { return keys_[h & (kEntries - 1)] == (h | 1); }
+    void add(std::uint64_t h) { keys_[h & (kEntries - 1)] = h | 1; }
+
+private:
+    std::unique_ptr<std::uint64_t[]> keys_;
+};
+
+// ---- Complete search ------------------------------------------------------------------------
+
+// Every position the complete search has entered, stored exactly (the cells and the rest), so
+// that "no position left" is a proof. Its memory is capped; when full the search gives up.
+class ExactSet {
+public:
+    explicit ExactSet(std::size_t maxBytes) : maxBytes_(maxBytes) { slots_.assign(1u << 12, 0); }
+
+    // Adds the state; false when it was there already. `full` is set when memory ran out.
+    bool insert(const State& s, bool& full) {
+        std::array<std::uint8_t, 118> key{};
+        const std::size_t len = encode(s, key);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hashOf(key.data(), len) & mask;
+        while (slots_[i] != 0) {
+            const std::size_t at = slots_[i] - 1;
+            if (arena_[at] == len &&
+                std::equal(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(len),
+                           arena_.begin() + static_cast<std::ptrdiff_t>(at + 1))) {
+                return false;
+            }
+            i = (i + 1) & mask;
+        }
+        // Growth is planned so that the old and the new storage together stay within the cap.
+        const std::size_t need = arena_.size() + len + 1;
+        if (need > arena_.capacity()) {
+            const std::size_t wanted =
+                std::max({need, 2 * arena_.capacity(), std::size_t{1} << 16});
+            if (arena_.capacity() + wanted + slotBytes() > maxBytes_ || need >= 0xFFFFFFFFu) {
+                full = true;
+                return true;
+            }
+            arena_.reserve(wanted);
+        }
+        if ((used_ + 1) * 2 > slots_.size() && arena_.capacity() + 3 * slotBytes() > maxBytes_) {
+            full = true;
+            return true;
+        }
+        slots_[i] = static_cast<std::uint32_t>(arena_.size() + 1);
+        arena_.push_back(static_cast<std::uint8_t>(len));
+        arena_.insert(arena_.end(), key.begin(), key.begin() + static_cast<std::ptrdiff_t>(len));
+        if (++used_ * 2 > slots_.size()) {
+            grow();
+        }
+        return true;
+    }
+    std::size_t slotBytes() const { return slots_.capacity() * sizeof(std::uint32_t); }
+    std::size_t bytes() const {
+        return arena_.capacity() + slots_.capacity() * sizeof(std::uint32_t);
+    }
+
+private:
+    // The occupied cells as a bit mask, then their tiles in cell order, then the rest.
+    static std::size_t encode(const State& s, std::array<std::uint8_t, 118>& key) {
+        std::size_t len = 13;
+        for (int c = 0; c < 100; ++c) {
+            if (const int t = s.cell[static_cast<std::size_t>(c)]; t != 0) {
+                key[static_cast<std::size_t>(c / 8)] |= static_cast<std::uint8_t>(1u << (c % 8));
+                key[len++] = static_cast<std::uint8_t>(t);
+            }
+        }
+        key[len++] = static_cast<std::uint8_t>(s.rest);
+        return len;
+    }
+    static std::uint64_t hashOf(const std::uint8_t* key, std::size_t len) {
+        std::uint64_t h = 1469598103934665603ULL;
+        for (std::size_t k = 0; k < len; ++k) {
+            h = (h ^ key[k]) * 1099511628211ULL;
+        }
+        return h ^ (h >> 29);
+    }
+    void grow() {
+        std::vector<std::uint32_t> old = std::move(slots_);
+        slots_.assign(old.size() * 2, 0);
+        for (const std::uint32_t slot : old) {
+            if (slot != 0) {
+                place(slot);
+            }
+        }
+    }
+    void place(std::uint32_t slot) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hashOf(&arena_[slot], arena_[slot - 1]) & mask;
+        while (slots_[i] != 0) {
+            i = (i + 1) & mask;
+        }
+        slots_[i] = slot;
+    }
+
+    std::size_t maxBytes_;
+    std::vector<std::uint8_t> arena_;
+    std::vector<std::uint32_t> slots_;
+    std::size_t used_ = 0;
+};
+
+} // namespace
+
+namespace {
+
+constexpr std::size_t kAnySwaps = ~std::size_t{0};
+// The complete search's share of the memory: the rest holds the guided search's table and its
+// frames of moves.
+constexpr std::size_t kExactBytes =
+    kSearchMemoryBytes - FailedTable::kEntries * sizeof(std::uint64_t) - (4u << 20);
+
+// A depth-first search without recursion (lines with swaps can be long), in one of two modes:
+// guided (moves that remove a tile, a node limit for restarts, failures remembered by hash) or
+// complete (every move, swaps included, each position entered once and stored exactly).
+class Search {
+public:
+    enum class Result { Won, Exhausted, Halted };
+
+    Search(State& s, Limits& limits) : s_(s), limits_(limits) {}
+
+    void guided(FailedTable* failed, int target) {
+        failed_ = failed;
+        target_ = target;
+    }
+    // `swapLimit`: how many swaps that remove nothing a line may hold (a limited search proves
+    // nothing when it fails).
+    void complete(ExactSet* seen, std::size_t maxBytes, std::size_t swapLimit) {
+        seen_ = seen;
+        maxBytes_ = maxBytes;
+        swapLimit_ = swapLimit;
+    }
+
+    Result run(std::uint64_t seed, std::uint64_t nodeLimit, std::vector<Move>& line) {
+        rng_ = seed;
+        stopAt_ = nodeLimit == 0 ? ~std::uint64_t{0} : limits_.used() + nodeLimit;
+        line.clear();
+        depth_ = 0;
+        deepest_.clear();
+        line_ = &line;
+        const Result r = walk(line);
+        line_ = nullptr;
+        unwind(line);
+        return r;
+    }
+    std::size_t frameBytes() const { return frameBytes_; }
+    // The longest line the last run entered.
+    const std::vector<Move>& deepest() const { return deepest_; }
+
+private:
+    struct Frame {
+        std::vector<Candidate> moves;
+        std::size_t next = 0;
+        Undo undo;
+    };
+
+    bool halted() const { return limits_.out() || limits_.used() >= stopAt_ || full_; }
+
+    Result walk(std::vector<Move>& line) {
+        if (!enter()) {
+            return halted() ? Result::Halted : Result::Exhausted;
+        }
+        while (depth_ > 0) {
+            if (halted()) {
+                return Result::Halted;
+            }
+            Frame& f = frames_[depth_ - 1];
+            if (f.next == f.moves.size()) {
+                if (failed_ != nullptr) {
+                    failed_->add(failedKey());
+                }
+                if (--depth_ > 0) {
+                    undo(s_, frames_[depth_ - 1].undo);
+                    line.pop_back();
+                }
+                continue;
+            }
+            const Candidate m = f.moves[f.next++];
+            line.push_back({m.p, m.q});
+            if (apply(s_, m.p, m.q, f.undo) == Outcome::Win) {
+                undo(s_, f.undo);
+                return Result::Won;
+            }
+            if (failed_ != nullptr && s_.count <= kEndgameTiles) {
+                // The last tiles are settled by a small complete search, swaps included.
+                if (endgame(line)) {
+                    undo(s_, f.undo);
+                    return Result::Won;
+                }
+                undo(s_, f.undo);
+                line.pop_back();
+                continue;
+            }
+            if (!enter()) {
+                undo(s_, f.undo);
+                line.pop_back();
+            }
+        }
+        return halted() ? Result::Halted : Result::Exhausted;
+    }
+
+    bool endgame(std::vector<Move>& line);
+
+    // Opens a frame for the current state; false when it is not worth entering.
+    bool enter() {
+        if (limits_.spent() || limits_.used() >= stopAt_) {
+            return false;
+        }
+        if (failed_ != nullptr && failed_->has(failedKey())) {
+            return false;
+        }
+        if (seen_ != nullptr && (!seen_->insert(s_, full_) || full_)) {
+            return false;
+        }
+        const detail::Analysis a = detail::analyse(s_.cell, s_.rest);
+        if (a.reason != Reason::None) {
+            if (failed_ != nullptr) {
+                failed_->add(failedKey());
+            }
+            return false;
+        }
+        if (frames_.size() == depth_) {
+            frames_.emplace_back();
+        }
+        Frame& f = frames_[depth_];
+        const std::size_t before = f.moves.capacity();
+        collectMoves(s_, a, swapLimit_ > 0 && swapsOnPath() < swapLimit_, target_, rng_, f.moves);
+        frameBytes_ += (f.moves.capacity() - before) * sizeof(Candidate);
+        if (seen_ != nullptr && frameBytes_ + seen_->bytes() > maxBytes_) {
+            full_ = true;
+            return false;
+        }
+        f.next = 0;
+        ++depth_;
+        if (depth_ > deepest_.size() + 1 && line_ != nullptr) {
+            deepest_ = *line_;
+        }
+        return true;
+    }
+
+    // A failure holds for the pair aimed at: the same position may be won aiming at another.
+    std::uint64_t failedKey() const {
+        std::uint64_t salt = static_cast<std::uint64_t>(target_);
+        return s_.hash ^ (target_ == 0 ? 0 : splitMix(salt));
+    }
+
+    std::size_t swapsOnPath() const {
+        if (swapLimit_ == kAnySwaps) {
+            return 0;
+        }
+        std::size_t swaps = 0;
+        for (std::size_t d = 0; d + 1 < depth_ + 1 && d < depth_; ++d) {
+            swaps += frames_[d].undo.removed == 0 ? 1 : 0;
+        }
+        return swaps;
+    }
+
+    // Takes the state back to where the search began.
+    void unwind(std::vector<Move>& line) {
+        while (depth_ > 1) {
+            --depth_;
+            undo(s_, frames_[depth_ - 1].undo);
+        }
+        depth_ = 0;
+        (void)line;
+    }
+
+    State& s_;
+    Limits& limits_;
+    FailedTable* failed_ = nullptr;
+    ExactSet* seen_ = nullptr;
+    std::size_t maxBytes_ = 0;
+    std::vector<Frame> frames_;
+    std::size_t depth_ = 0;
+    std::size_t frameBytes_ = 0;
+    int target_ = 0;
+    std::size_t swapLimit_ = 0;
+    std::vector<Move>* line_ = nullptr;
+    std::vector<Move> deepest_;
+    std::uint64_t rng_ = 0;
+    std::uint64_t stopAt_ = 0;
+    bool full_ = false;
+};
+
+// Settles a small position: lines of removals only first (so that a line without swaps is
+// found where there is one), then lines with a few swaps, then every line, which proves the
+// position lost when it runs out. Each pass may use its share of `nodes` (0: no limit).
+Search::Result settle(State& s, Limits& limits, std::uint64_t seed, std::uint64_t passNodes,
+                      std::uint64_t finalNodes, std::vector<Move>& line) {
+    for (const std::size_t swapLimit :
+         {std::size_t{0}, std::size_t{2}, std::size_t{6}, kAnySwaps}) {
+        ExactSet seen(swapLimit == kAnySwaps ? kExactBytes : kExactBytes / 4);
+        Search exact(s, limits);
+        exact.complete(&seen, swapLimit == kAnySwaps ? kExactBytes : kExactBytes / 4, swapLimit);
+        const std::uint64_t share = swapLimit == kAnySwaps ? finalNodes : passNodes;
+        const Search::Result r = exact.run(seed, share, line);
+        if (r == Search::Result::Won) {
+            return r;
+        }
+        if (swapLimit == kAnySwaps) {
+            return r;
+        }
+        if (limits.out()) {
+            return Search::Result::Halted;
+        }
+    }
+    return Search::Result::Halted;
+}
+
+bool Search::endgame(std::vector<Move>& line) {
+    if (failed_->has(failedKey()) || limits_.spent()) {
+        return false;
+    }
+    std::vector<Move> tail;
+    if (settle(s_, limits_, rng_, kEndgameNodes, kEndgameNodes, tail) == Result::Won) {
+        line.insert(line.end(), tail.begin(), tail.end());
+        return true;
+    }
+    failed_->add(failedKey());
+    return false;
+}
+
+// Restart lengths 1, 1, 2, 1, 1, 2, 4, ... (Luby's sequence), in units of kRestartNodes.
+std::uint64_t luby(std::uint64_t i) {
+    for (std::uint64_t k = 1;; ++k) {
+        if (i == (std::uint64_t{1} << k) - 1) {
+            return std::uint64_t{1} << (k - 1);
+        }
+        if (i < (std::uint64_t{1} << k) - 1) {
+            return luby(i - (std::uint64_t{1} << (k - 1)) + 1);
+        }
+    }
+}
+
+constexpr std::uint64_t kRestartNodes = 3000;
+
+} // namespace
+
+Answer solve(const Position& position, const Budget& budget, std::stop_token stop) {
+    Answer answer;
+    Limits limits(budget, std::move(stop));
+    auto finish = [&](Answer& a) -> Answer {
+        a.nodes = limits.used();
+        a.cancelled = a.cancelled || limits.cancelled();
+        a.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - limits.start());
+        return a;
+    };
+    auto winning = [&](std::vector<Move>& line) {
+        // A line is reported only once the game's own rules have played it to the final pair.
+        if (!lineWins(position, line)) {
+            assert(!"the solver found a line that the rules do not win");
+            return false;
+        }
+        answer.verdict = Verdict::Winnable;
+        answer.line = std::move(line);
+        return true;
+    };
+
+    if (!position.valid()) {
+        return finish(answer);
+    }
+    if (limits.stopRequested()) {
+        answer.cancelled = true;
+        return finish(answer);
+    }
+    const detail::Analysis a = detail::analyse(position.cells, position.hundredRest);
+    if (a.reason != Reason::None) {
+        answer.verdict = Verdict::Lost;
+        answer.reason = a.reason;
+        answer.tile = a.tile;
+        return finish(answer);
+    }
+
+    // The game on the set of tiles alone: its loss is a proof, its win names a pair to aim at.
+    // Above kRelaxedTiles tiles it has never settled anything within a second.
+    int relaxedPair = 0;
+    if (position.tileCount() <= kRelaxedTiles) {
+        const std::uint64_t stopAt = limits.used() + kRelaxedNodes;
+        const std::function<bool()> spent = [&] {
+            return limits.spent() || limits.used() >= stopAt || limits.left() < kRelaxedShare;
+        };
+        const auto relaxed = detail::solveRelaxed(position.cells, position.hundredRest, spent,
+                                                  kRelaxedBytes, &relaxedPair);
+        if (relaxed == detail::RelaxedResult::Lost) {
+            answer.verdict = Verdict::Lost;
+            answer.reason = Reason::NoRemovalOrder;
+            return finish(answer);
+        }
+    }
+
+    std::vector<Move> line;
+    State s(position);
+    if (s.count > kEndgameTiles) {
+        // The guided search first, for about half of the budget; small positions go straight to
+        // the complete search, which settles them either way. A restart either begins afresh or
+        // keeps the start of the longest line so far and tries other endings, cutting deeper
+        // each time.
+        FailedTable failed;
+        std::uint64_t seed = budget.seed;
+        std::vector<Move> longest;
+        std::vector<Move> tail;
+        // Positions this large are beyond the complete search: the guided one takes it all.
+        const double share = s.count > kCompleteTiles ? 0.0 : 0.5;
+        for (std::uint64_t i = 1; !limits.out() && limits.left() > share; ++i) {
+            const std::size_t cut = std::size_t{4} << (i / 2 % 5);
+            const std::size_t keep = i % 2 == 0 && longest.size() > cut ? longest.size() - cut : 0;
+            State from(position);
+            for (std::size_t k = 0; k < keep; ++k) {
+                Undo u;
+                apply(from, longest[k].first, longest[k].second, u);
+            }
+            // Each restart aims at one pair to end with, drawn among those that still can.
+            const detail::Analysis fa = detail::analyse(from.cell, from.rest);
+            std::vector<int> pairs;
+            for (int b = 1; b < 50; ++b) {
+                if (fa.finalCandidates.test(static_cast<std::size_t>(b))) {
+                    pairs.push_back(b);
+                }
+            }
+            int target =
+                pairs.empty() ? 0 : pairs[splitMix(seed) % std::min(pairs.size(), kTargetChoice)];
+            if (i % 2 == 1 && relaxedPair != 0 &&
+                fa.finalCandidates.test(static_cast<std::size_t>(relaxedPair))) {
+                target = relaxedPair; // the relaxed game's own ending, every other restart
+            }
+            Search restart(from, limits);
+            restart.guided(&failed, target);
+            const Search::Result result =
+                restart.run(splitMix(seed), kRestartNodes * luby(i), tail);
+            if (keep + restart.deepest().size() > longest.size()) {
+                longest.resize(keep);
+                longest.insert(longest.end(), restart.deepest().begin(), restart.deepest().end());
+            }
+            if (result == Search::Result::Won) {
+                line.assign(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(keep));
+                line.insert(line.end(), tail.begin(), tail.end());
+                if (winning(line)) {
+                    return finish(answer);
+                }
+                break;
+            }
+        }
+    }
+    if (!limits.out()) {
+        switch (settle(s, limits, budget.seed, kRootPassNodes, 0, line)) {
+        case Search::Result::Won:
+            winning(line);
+            break;
+        case Search::Result::Exhausted:
+            answer.verdict = Verdict::Lost;
+            answer.reason = Reason::NoWinningLine;
+            break;
+        case Search::Result::Halted:
+            break;
+        }
+    }
+    return finish(answer);
+}
+
+} // namespace solver

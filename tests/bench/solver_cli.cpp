@@ -1,0 +1,384 @@
+// The solver from the command line: answers for positions or step scripts, and the benchmark's
+// figures (fixed, printed seeds).
+//   solver_cli solve [FILE] [--budget-ms N] [--seed S]   a position or a step script (stdin: -)
+//   solver_cli figures [--budget-ms N] [--positions N] [--starts N] [--hint-games N]
+//                      [--any-removal]   (random walks may also pair tiles adding up to 100)
+//   solver_cli position K SEED                           prints the position of a random walk
+// A position file has ten lines of ten numbers (0 = empty cell) and may end with "rest N";
+// a step script has lines "a,b" played from the fresh board.
+#include "solver/solver.h"
+
+#include "support/null_view.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using solver::Answer;
+using solver::Position;
+using solver::Verdict;
+
+class StillClock : public engine::Clock {
+public:
+    std::int64_t uptimeMs() override { return 1; }
+};
+
+std::uint64_t splitMix(std::uint64_t& x) {
+    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+const char* verdictName(Verdict v) {
+    switch (v) {
+    case Verdict::Winnable:
+        return "winnable";
+    case Verdict::Lost:
+        return "lost";
+    case Verdict::Unknown:
+        return "unknown";
+    }
+    return "?";
+}
+
+const char* reasonName(solver::Reason r) {
+    using solver::Reason;
+    switch (r) {
+    case Reason::None:
+        return "-";
+    case Reason::HundredRemoved:
+        return "hundred-removed";
+    case Reason::NoFinishingPair:
+        return "no-finishing-pair";
+    case Reason::HundredTooLate:
+        return "hundred-too-late";
+    case Reason::HundredStranded:
+        return "hundred-stranded";
+    case Reason::TileUnremovable:
+        return "tile-unremovable";
+    case Reason::TooManyForHundred:
+        return "too-many-for-hundred";
+    case Reason::NoRemovalOrder:
+        return "no-removal-order";
+    case Reason::NoWinningLine:
+        return "no-winning-line";
+    }
+    return "?";
+}
+
+// A game driven by the rules themselves, for playing scripts and random walks.
+struct Table {
+    testing_support::NullView view;
+    StillClock clock;
+    engine::Game game{view, clock};
+
+    // Plays a pair through pickTile; false when the rules refuse it or it was no move.
+    bool play(int a, int b) {
+        const auto fa = game.board.findTile(a);
+        const auto fb = game.board.findTile(b);
+        if (!fa || !fb || a == b || !game.board.sameLine(*fa, *fb)) {
+            return false;
+        }
+        pickTile(game, *fa);
+        pickTile(game, *fb);
+        return true;
+    }
+    Position position() const { return solver::positionOf(game.board, game.state); }
+};
+
+// A random walk of k moves from the fresh board: each move is drawn uniformly from the moves a
+// player can make (tile 100 only while enabled) that remove a tile, leaving out pairs adding up
+// to exactly 100 (they remove tile 100 and lose at once) unless `anyRemoval`. False when the
+// walk gets stuck.
+bool randomWalk(int k, std::uint64_t seed, bool anyRemoval, Position& out) {
+    Table t;
+    std::uint64_t rng = seed;
+    for (int step = 0; step < k; ++step) {
+        std::vector<std::pair<int, int>> moves;
+        const engine::Board& b = t.game.board;
+        for (int p = 1; p <= 100; ++p) {
+            for (int q = p + 1; q <= 100; ++q) {
+                if (!b.findTile(p) || !b.findTile(q) || !b.tile({p}).enabled ||
+                    !b.tile({q}).enabled || !b.sameLine({p}, {q}) ||
+                    (p + q == 100 && !anyRemoval)) {
+                    continue;
+                }
+                const int r = p + q > 100 ? p + q - 100 : p + q;
+                if (b.findTile(r)) {
+                    moves.emplace_back(p, q);
+                }
+            }
+        }
+        if (moves.empty()) {
+            return false;
+        }
+        const auto& m = moves[splitMix(rng) % moves.size()];
+        t.play(m.first, m.second);
+    }
+    out = t.position();
+    return true;
+}
+
+bool parseInput(const std::string& text, Position& out) {
+    if (text.find(',') != std::string::npos) {
+        Table t;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            int a = 0;
+            int b = 0;
+            if (std::sscanf(line.c_str(), "%d,%d", &a, &b) == 2 && !t.play(a, b)) {
+                std::fprintf(stderr, "refused: %s\n", line.c_str());
+                return false;
+            }
+        }
+        out = t.position();
+        return true;
+    }
+    std::istringstream in(text);
+    Position p;
+    for (auto& cell : p.cells) {
+        int n = 0;
+        if (!(in >> n) || n < 0 || n > 100) {
+            return false;
+        }
+        cell = static_cast<std::uint8_t>(n);
+    }
+    std::string word;
+    if (in >> word && word == "rest") {
+        in >> p.hundredRest;
+    }
+    out = p;
+    return p.valid();
+}
+
+void printPosition(const Position& p) {
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 10; ++c) {
+            std::printf("%4d", p.cells[static_cast<std::size_t>(r * 10 + c)]);
+        }
+        std::printf("\n");
+    }
+    std::printf("rest %d\n", p.hundredRest);
+}
+
+double ms(std::chrono::microseconds us) {
+    return static_cast<double>(us.count()) / 1000.0;
+}
+
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+long peakRssKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+struct Options {
+    int budgetMs = 1000;
+    int positions = 200;
+    int starts = 50;
+    int hintGames = 3;
+    std::uint64_t seed = 1;
+    bool anyRemoval = false;
+};
+
+solver::Budget budgetOf(const Options& o) {
+    solver::Budget b;
+    b.time = std::chrono::milliseconds(o.budgetMs);
+    b.seed = o.seed;
+    return b;
+}
+
+int figures(const Options& o) {
+    const long rssBefore = peakRssKiB();
+    std::printf("# budget %d ms per answer, solver seed %llu, walks %s\n", o.budgetMs,
+                static_cast<unsigned long long>(o.seed),
+                o.anyRemoval ? "draw among all removals" : "leave out pairs adding up to 100");
+
+    // The fresh board under different tie-break seeds.
+    std::vector<double> times;
+    int verified = 0;
+    int shortest = 0;
+    for (int i = 1; i <= o.starts; ++i) {
+        solver::Budget b = budgetOf(o);
+        b.seed = static_cast<std::uint64_t>(i);
+        const Answer a = solver::solve(Position::start(), b);
+        times.push_back(ms(a.elapsed));
+        if (a.verdict == Verdict::Winnable && solver::lineWins(Position::start(), a.line)) {
+            ++verified;
+            shortest += a.line.size() == 99 ? 1 : 0;
+        }
+    }
+    if (o.starts > 0) {
+        std::printf(
+            "start seeds 1..%d: wins verified %d/%d, of them in 99 moves %d; median %.2f ms, "
+            "p95 %.2f ms, max %.2f ms\n",
+            o.starts, verified, o.starts, shortest, quantile(times, 0.5), quantile(times, 0.95),
+            quantile(times, 1.0));
+    }
+
+    // Positions after k random moves.
+    for (const int k : {10, 30, 50, 70}) {
+        if (o.positions <= 0) {
+            break;
+        }
+        std::vector<double> byVerdict[3];
+        int reasons[9] = {};
+        int made = 0;
+        std::uint64_t walkSeed = 1000u * static_cast<std::uint64_t>(k);
+        const std::uint64_t firstSeed = walkSeed + 1;
+        while (made < o.positions) {
+            Position p;
+            if (!randomWalk(k, ++walkSeed, o.anyRemoval, p)) {
+                continue;
+            }
+            ++made;
+            const Answer a = solver::solve(p, budgetOf(o));
+            if (a.verdict == Verdict::Winnable && !solver::lineWins(p, a.line)) {
+                std::printf("DEFECT: unverified line at k=%d seed %llu\n", k,
+                            static_cast<unsigned long long>(walkSeed));
+            }
+            byVerdict[static_cast<int>(a.verdict)].push_back(ms(a.elapsed));
+            ++reasons[static_cast<int>(a.reason)];
+        }
+        std::printf("k=%d walk seeds %llu..%llu:", k, static_cast<unsigned long long>(firstSeed),
+                    static_cast<unsigned long long>(walkSeed));
+        for (int v = 0; v < 3; ++v) {
+            const auto& t = byVerdict[v];
+            std::printf(" %s %.1f%% (median %.1f ms, p95 %.1f ms)%s",
+                        verdictName(static_cast<Verdict>(v)),
+                        100.0 * static_cast<double>(t.size()) / o.positions, quantile(t, 0.5),
+                        quantile(t, 0.95), v < 2 ? ";" : "");
+        }
+        std::printf("\n  lost by:");
+        for (int r = 1; r < 9; ++r) {
+            if (reasons[r] != 0) {
+                std::printf(" %s %d", reasonName(static_cast<solver::Reason>(r)), reasons[r]);
+            }
+        }
+        std::printf("\n");
+    }
+
+    // A hint at every step of the solver's own line, solved afresh each time.
+    std::vector<double> hints;
+    int hintWins = 0;
+    for (int g = 1; g <= o.hintGames; ++g) {
+        Position p;
+        if (!randomWalk(10, 9000u + static_cast<std::uint64_t>(g), o.anyRemoval, p)) {
+            continue;
+        }
+        Answer a = solver::solve(p, budgetOf(o));
+        if (a.verdict != Verdict::Winnable) {
+            continue;
+        }
+        ++hintWins;
+        Table t;
+        solver::setUp(p, t.game.board, t.game.state);
+        for (std::size_t i = 0; i + 1 < a.line.size(); ++i) {
+            t.play(a.line[i].first, a.line[i].second);
+            const Answer h = solver::solve(t.position(), budgetOf(o));
+            hints.push_back(ms(h.elapsed));
+        }
+    }
+    std::printf(
+        "hint along the solver's line (%d games from walk seeds 9001..%d): %zu cold solves, "
+        "median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+        hintWins, 9000 + o.hintGames, hints.size(), quantile(hints, 0.5), quantile(hints, 0.95),
+        quantile(hints, 1.0));
+    std::printf("peak RSS %ld KiB (before the searches %ld KiB); search memory bound %zu KiB\n",
+                peakRssKiB(), rssBefore, solver::kSearchMemoryBytes / 1024);
+    return 0;
+}
+
+int solveOne(const std::string& file, const Options& o) {
+    std::string text;
+    if (file == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), {});
+    } else {
+        std::ifstream in(file);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", file.c_str());
+            return 2;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    Position p;
+    if (!parseInput(text, p)) {
+        std::fprintf(stderr, "not a position or step script\n");
+        return 2;
+    }
+    const Answer a = solver::solve(p, budgetOf(o));
+    std::printf("%s %s", verdictName(a.verdict), reasonName(a.reason));
+    if (a.tile != 0) {
+        std::printf(" tile %d", a.tile);
+    }
+    std::printf(" (%.2f ms, %llu nodes, seed %llu)\n", ms(a.elapsed),
+                static_cast<unsigned long long>(a.nodes), static_cast<unsigned long long>(o.seed));
+    for (const auto& m : a.line) {
+        std::printf("%s\n", solver::moveText(m).c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options o;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        auto next = [&]() { return i + 1 < args.size() ? std::atoll(args[++i].c_str()) : 0; };
+        if (args[i] == "--budget-ms") {
+            o.budgetMs = static_cast<int>(next());
+        } else if (args[i] == "--positions") {
+            o.positions = static_cast<int>(next());
+        } else if (args[i] == "--starts") {
+            o.starts = static_cast<int>(next());
+        } else if (args[i] == "--hint-games") {
+            o.hintGames = static_cast<int>(next());
+        } else if (args[i] == "--any-removal") {
+            o.anyRemoval = true;
+        } else if (args[i] == "--seed") {
+            o.seed = static_cast<std::uint64_t>(next());
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (!rest.empty() && rest[0] == "figures") {
+        return figures(o);
+    }
+    if (!rest.empty() && rest[0] == "solve") {
+        return solveOne(rest.size() > 1 ? rest[1] : "-", o);
+    }
+    if (rest.size() == 3 && rest[0] == "position") {
+        Position p;
+        if (!randomWalk(std::atoi(rest[1].c_str()), std::strtoull(rest[2].c_str(), nullptr, 10),
+                        o.anyRemoval, p)) {
+            return 1;
+        }
+        printPosition(p);
+        return 0;
+    }
+    std::fprintf(stderr,
+                 "usage: solver_cli solve [FILE|-] | figures | position K SEED [options]\n");
+    return 2;
+}

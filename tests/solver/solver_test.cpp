@@ -1,0 +1,346 @@
+// Tests of the solver: every "winnable" line replayed by the game's rules, every "lost" answer
+// checked by an exhaustive search of its own through the rules, determinism, cancellation and
+// the budget.
+#include "solver/solver.h"
+
+#include "replay/solutions.h"
+#include "replay/step_script.h"
+#include "support/null_view.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using solver::Answer;
+using solver::Budget;
+using solver::Move;
+using solver::Position;
+using solver::Reason;
+using solver::Verdict;
+
+class StillClock : public engine::Clock {
+public:
+    std::int64_t uptimeMs() override { return 1; }
+};
+
+// A game on the rules alone, set up at a position.
+struct Table {
+    testing_support::NullView view;
+    StillClock clock;
+    engine::Game game{view, clock};
+    explicit Table(const Position& p) { solver::setUp(p, game.board, game.state); }
+};
+
+// Every position reachable by a player's moves, each move played by the game's own pickTile
+// (tile 100 only while enabled); true as soon as one move takes the final pair.
+bool winnableByExhaustion(const Position& start, std::size_t* explored = nullptr) {
+    std::set<std::pair<std::array<std::uint8_t, 100>, int>> seen;
+    std::vector<Position> open{start};
+    while (!open.empty()) {
+        const Position p = open.back();
+        open.pop_back();
+        if (!seen.insert({p.cells, p.hundredRest}).second) {
+            continue;
+        }
+        std::vector<int> tiles;
+        for (const std::uint8_t t : p.cells) {
+            if (t != 0) {
+                tiles.push_back(t);
+            }
+        }
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            for (std::size_t j = i + 1; j < tiles.size(); ++j) {
+                Table t(p);
+                const engine::TileRef a{tiles[i]};
+                const engine::TileRef b{tiles[j]};
+                const engine::Board& board = t.game.board;
+                if (!board.tile(a).enabled || !board.tile(b).enabled || !board.sameLine(a, b)) {
+                    continue;
+                }
+                engine::pickTile(t.game, a);
+                if (engine::pickTile(t.game, b)) {
+                    return true;
+                }
+                open.push_back(solver::positionOf(t.game.board, t.game.state));
+            }
+        }
+    }
+    if (explored != nullptr) {
+        *explored = seen.size();
+    }
+    return false;
+}
+
+// A position from rows of "tile@row,column" and tile 100's rest.
+Position place(std::initializer_list<std::pair<int, int>> tilesAtCells, int rest = 3) {
+    Position p;
+    p.cells.fill(0);
+    for (const auto& [tile, cell] : tilesAtCells) {
+        p.cells[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(tile);
+    }
+    p.hundredRest = rest;
+    return p;
+}
+
+// The position after the first `moves` lines of a built-in solution.
+Position afterSolution(std::size_t solution, std::size_t moves) {
+    Table t(Position::start());
+    const auto lines = replay::parseStepScript(replay::kSolutions[solution].script);
+    for (std::size_t i = 0; i < moves; ++i) {
+        engine::pickTile(t.game, engine::TileRef{lines[i].first});
+        engine::pickTile(t.game, engine::TileRef{lines[i].second});
+    }
+    return solver::positionOf(t.game.board, t.game.state);
+}
+
+// How many lines of a built-in solution come before and include its first use of tile 100.
+std::size_t throughFirstHundred(std::size_t solution) {
+    const auto lines = replay::parseStepScript(replay::kSolutions[solution].script);
+    std::size_t i = 0;
+    while (lines[i].first != 100 && lines[i].second != 100) {
+        ++i;
+    }
+    return i + 1;
+}
+
+Budget nodesOnly(std::uint64_t nodes, std::uint64_t seed = 1) {
+    Budget b;
+    b.time = std::chrono::hours(1);
+    b.nodes = nodes;
+    b.seed = seed;
+    return b;
+}
+
+// Guards against: a reported line that the rules do not win, or one that clicks tile 100
+// while it rests; and against the starting board going unsolved.
+TEST(SolverLines, WinningLinesAreWonByTheRules) {
+    struct Case {
+        const char* name;
+        Position position;
+    };
+    const std::vector<Case> cases = {
+        {"fresh board", Position::start()},
+        {"solution 3 after 70 moves", afterSolution(2, 70)},
+        {"solution 1 after 100 moves", afterSolution(0, 100)},
+        {"tile 100 resting", afterSolution(0, throughFirstHundred(0))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer a = solver::solve(c.position, nodesOnly(20'000'000));
+        ASSERT_EQ(a.verdict, Verdict::Winnable);
+        EXPECT_TRUE(solver::lineWins(c.position, a.line));
+        // The player's own clicks: replay the line through pickTile and watch tile 100.
+        Table t(c.position);
+        bool won = false;
+        for (const Move& m : a.line) {
+            ASSERT_FALSE(won);
+            for (const int n : {m.first, m.second}) {
+                ASSERT_TRUE(t.game.board.findTile(n)) << solver::moveText(m);
+                ASSERT_TRUE(t.game.board.tile(engine::TileRef{n}).enabled) << solver::moveText(m);
+            }
+            engine::pickTile(t.game, engine::TileRef{m.first});
+            won = engine::pickTile(t.game, engine::TileRef{m.second});
+        }
+        EXPECT_TRUE(won);
+    }
+}
+
+// Guards against: the check that gates every answer accepting a line that does not win.
+TEST(SolverLines, LineCheckRefusesWhatThePlayerCannotWin) {
+    const Position start = Position::start();
+    const Answer a = solver::solve(start, nodesOnly(20'000'000));
+    ASSERT_EQ(a.verdict, Verdict::Winnable);
+    std::vector<Move> shortened(a.line.begin(), a.line.end() - 1);
+    EXPECT_FALSE(solver::lineWins(start, shortened));
+    std::vector<Move> extended = a.line;
+    extended.push_back(a.line.back());
+    EXPECT_FALSE(solver::lineWins(start, extended));
+    EXPECT_FALSE(solver::lineWins(start, {{12, 91}})); // not in one line
+    // A position no game reaches is refused, not trusted.
+    Position twice = place({{100, 0}, {30, 1}, {30, 2}, {70, 3}});
+    EXPECT_FALSE(twice.valid());
+    EXPECT_FALSE(solver::lineWins(twice, {{30, 70}}));
+    EXPECT_EQ(solver::solve(twice, nodesOnly(1000)).verdict, Verdict::Unknown);
+    Position beyond = Position::start();
+    beyond.cells[5] = 200;
+    EXPECT_EQ(solver::solve(beyond, nodesOnly(1000)).verdict, Verdict::Unknown);
+    // Tile 100 resting: the rules would take the pair, the player's click would not.
+    const Position resting = place({{100, 0}, {30, 1}, {70, 2}, {5, 3}}, 2);
+    EXPECT_FALSE(solver::lineWins(resting, {{100, 5}, {30, 70}, {30, 70}}));
+    Position enabled = resting;
+    enabled.hundredRest = 3;
+    EXPECT_TRUE(solver::lineWins(enabled, {{100, 5}, {30, 70}, {30, 70}}));
+}
+
+// Guards against: a position taken from a game (or set up into one) losing a tile, a cell or
+// tile 100's rest.
+TEST(SolverPositions, PositionRoundTripsThroughAGame) {
+    const Position p = afterSolution(0, throughFirstHundred(0));
+    ASSERT_LT(p.hundredRest, 3);
+    Table t(p);
+    EXPECT_EQ(solver::positionOf(t.game.board, t.game.state), p);
+    EXPECT_FALSE(t.game.board.tile(engine::TileRef{100}).enabled);
+    EXPECT_EQ(t.game.state.counters.tilesRemoved, 100 - p.tileCount());
+    EXPECT_EQ(Position::start().tileCount(), 100);
+}
+
+// Each proven reason on a small position, confirmed by searching every line.
+TEST(SolverFacts, EachReasonHoldsOnASmallPosition) {
+    struct Case {
+        const char* name;
+        Position position;
+        Reason reason;
+        int tile;
+    };
+    const std::vector<Case> cases = {
+        {"tile 100 gone", place({{30, 0}, {70, 1}, {5, 2}}), Reason::HundredRemoved, 0},
+        {"no pair adds up to 100", place({{100, 0}, {10, 10}, {20, 20}, {30, 30}}),
+         Reason::NoFinishingPair, 0},
+        {"the pair cannot meet", place({{100, 0}, {30, 1}, {5, 10}, {70, 22}}),
+         Reason::NoFinishingPair, 0},
+        {"tile 100 rests with four tiles left", place({{100, 0}, {30, 1}, {70, 2}, {5, 3}}, 2),
+         Reason::HundredTooLate, 0},
+        {"tile 100 rests too long", place({{100, 0}, {30, 1}, {70, 2}, {5, 3}, {10, 4}}, 1),
+         Reason::HundredTooLate, 0},
+        {"tile 100 alone", place({{100, 55}, {30, 0}, {70, 1}, {5, 2}, {10, 10}}),
+         Reason::HundredStranded, 0},
+        {"a tile nothing removes",
+         place({{100, 0}, {30, 10}, {70, 20}, {10, 30}, {20, 40}, {3, 98}, {7, 99}}),
+         Reason::TileUnremovable, 3},
+        {"too many for tile 100", place({{100, 0}, {30, 10}, {70, 20}, {1, 30}, {2, 40}, {4, 50}}),
+         Reason::TooManyForHundred, 0},
+        // The facts pass, yet 13 goes only as 33 + 80 and 80 only as 13 + 67: whichever goes
+        // first leaves the other, and 75, to tile 100, which has one use left.
+        {"no order of removals",
+         place({{13, 0}, {33, 10}, {67, 20}, {75, 30}, {80, 40}, {100, 50}}, 2),
+         Reason::NoRemovalOrder, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int tile = 0;
+        // The relaxed game's proof is a search, not a fact read off the position.
+        EXPECT_EQ(solver::provenLoss(c.position, &tile),
+                  c.reason == Reason::NoRemovalOrder ? Reason::None : c.reason);
+        EXPECT_EQ(tile, c.tile);
+        const Answer a = solver::solve(c.position, nodesOnly(1'000'000));
+        EXPECT_EQ(a.verdict, Verdict::Lost);
+        EXPECT_EQ(a.reason, c.reason);
+        EXPECT_FALSE(winnableByExhaustion(c.position));
+    }
+}
+
+// Guards against: any proof (the facts, the relaxed game, the complete search) calling a
+// winnable position lost, and the solver missing a win in a small position. Random small
+// positions are settled by searching every line through the rules and compared.
+TEST(SolverFacts, SmallPositionsAgreeWithExhaustiveSearch) {
+    const std::uint64_t seed = 20261212;
+    std::mt19937_64 rng(seed);
+    // Tile 100 and a pair adding up to 100 in most rounds (or nothing could be won), then a few
+    // tiles that sums can reach, all in the top-left 4 x 4 cells.
+    const std::vector<int> pool = {10, 20, 30, 40, 50, 60, 70, 80, 90, 5,
+                                   95, 15, 85, 25, 75, 1,  2,  3,  4};
+    std::map<std::pair<Verdict, Reason>, int> seenAnswers;
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
+        Position p;
+        p.cells.fill(0);
+        std::set<int> tiles;
+        if (rng() % 8 != 0) {
+            tiles.insert(100);
+        }
+        if (rng() % 8 != 0) {
+            const int b = static_cast<int>(1 + rng() % 49);
+            tiles.insert(b);
+            tiles.insert(100 - b);
+        }
+        const int extra = static_cast<int>(rng() % 4);
+        for (int i = 0; i < extra; ++i) {
+            tiles.insert(pool[rng() % pool.size()]);
+        }
+        for (const int tile : tiles) {
+            int cell = 0;
+            do {
+                cell = static_cast<int>(rng() % 4) * 10 + static_cast<int>(rng() % 4);
+            } while (p.cells[static_cast<std::size_t>(cell)] != 0);
+            p.cells[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(tile);
+        }
+        if (p.tileCount() < 2) {
+            continue;
+        }
+        p.hundredRest = static_cast<int>(rng() % 4);
+        const bool winnable = winnableByExhaustion(p);
+        if (solver::provenLoss(p) != Reason::None) {
+            EXPECT_FALSE(winnable);
+        }
+        const Answer a = solver::solve(p, nodesOnly(2'000'000));
+        ASSERT_NE(a.verdict, Verdict::Unknown);
+        EXPECT_EQ(a.verdict == Verdict::Winnable, winnable);
+        if (a.verdict == Verdict::Winnable) {
+            EXPECT_TRUE(solver::lineWins(p, a.line));
+        }
+        ++seenAnswers[{a.verdict, a.reason}];
+    }
+    // The corpus reaches wins and several kinds of proof, or it proves little.
+    EXPECT_GT((seenAnswers[{Verdict::Winnable, Reason::None}]), 10);
+    EXPECT_GT((seenAnswers[{Verdict::Lost, Reason::NoWinningLine}]), 0);
+    EXPECT_GT((seenAnswers[{Verdict::Lost, Reason::HundredRemoved}]), 0);
+    EXPECT_GT((seenAnswers[{Verdict::Lost, Reason::NoFinishingPair}]), 0);
+}
+
+// Guards against: the same question with the same seed getting different answers.
+TEST(SolverBudget, SameSeedSameAnswer) {
+    for (const std::uint64_t seed : {1u, 7u}) {
+        const Answer a = solver::solve(Position::start(), nodesOnly(20'000'000, seed));
+        const Answer b = solver::solve(Position::start(), nodesOnly(20'000'000, seed));
+        EXPECT_EQ(a.verdict, b.verdict);
+        EXPECT_EQ(a.line, b.line);
+        EXPECT_EQ(a.nodes, b.nodes);
+    }
+}
+
+// Guards against: a search that ignores its node budget, its clock or a stop request.
+TEST(SolverBudget, StopsOnBudgetAndOnRequest) {
+    const Position hard = afterSolution(2, 30);
+
+    const Answer byNodes = solver::solve(hard, nodesOnly(5'000));
+    EXPECT_LE(byNodes.nodes, 5'000u);
+    if (byNodes.verdict == Verdict::Unknown) {
+        EXPECT_FALSE(byNodes.cancelled);
+    }
+
+    Budget shortTime;
+    shortTime.time = std::chrono::milliseconds(50);
+    shortTime.nodes = ~std::uint64_t{0};
+    const Answer byTime = solver::solve(Position::start(), shortTime);
+    EXPECT_LT(byTime.elapsed, std::chrono::seconds(5)); // generous: a loaded machine stalls
+
+    std::stop_source stop;
+    Answer cancelled;
+    std::jthread worker(
+        [&] { cancelled = solver::solve(hard, nodesOnly(~std::uint64_t{0}), stop.get_token()); });
+    stop.request_stop();
+    worker.join();
+    if (cancelled.verdict == Verdict::Unknown) {
+        EXPECT_TRUE(cancelled.cancelled);
+    }
+    EXPECT_LT(cancelled.elapsed, std::chrono::seconds(30));
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    const Answer before =
+        solver::solve(Position::start(), nodesOnly(~std::uint64_t{0}), stopped.get_token());
+    EXPECT_EQ(before.verdict, Verdict::Unknown);
+    EXPECT_TRUE(before.cancelled);
+}
+
+} // namespace
