@@ -1,6 +1,7 @@
 // The main window: set-up, the game's view operations, tile events and the animations.
 #include "main_window.h"
 
+#include "ui/clipboard_text.h"
 #include "ui/replay_panel.h"
 #include "ui/step_box.h"
 #include "ui/tile_widget.h"
@@ -362,7 +363,7 @@ void MainWindow::sleepMs(int ms) {
 std::string MainWindow::clipboardText() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QString text = clipboard != nullptr ? clipboard->text() : QString();
-    return text.toStdString(); // the driver converts the line ends
+    return clipboardUtf8(text); // the driver converts the line ends
 }
 
 replay::TextPieces MainWindow::clipboardPieces() {
@@ -378,8 +379,7 @@ replay::TextPieces MainWindow::clipboardPieces() {
         if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate()) {
             ++n;
         }
-        const QByteArray piece = QStringView(text).sliced(at, n).toUtf8();
-        out.append(piece.constData(), static_cast<std::size_t>(piece.size()));
+        appendClipboardUtf8(QStringView(text).sliced(at, n), out);
         at += n;
         return true;
     };
