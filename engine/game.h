@@ -13,7 +13,8 @@ namespace engine {
 enum class TileLook { Normal, Selected, Hover };
 
 enum class SoundCue { Click, Hover, Deselect, Swap, InvalidSwap, Removal, Victory };
-inline constexpr int kSoundCueCount = 7;
+// The number of cues, counted from the list above (Victory stays last).
+inline constexpr int kSoundCueCount = static_cast<int>(SoundCue::Victory) + 1;
 
 // Whether a cue sounds: the replay's victory always does, everything else only outside quiet mode.
 bool cueAudible(SoundCue cue, bool quietMode, bool replayActive);
@@ -90,6 +91,10 @@ bool pickTile(Game& game, TileRef t);
 // A player's left click on a tile. During a replay the board belongs to the replay, so the
 // player's clicks are ignored; otherwise it is a pick.
 void clickTile(Game& game, TileRef t);
+
+// Drops a pending first pick, its tile back to the normal look (a replay starts its script
+// without pairing the player's pick with the script's first tile).
+void dropFirstPick(Game& game);
 
 // A right click on a tile; true when the window layer is to pop up the main menu.
 bool rightClickTile(Game& game, TileRef t);

@@ -166,6 +166,14 @@ void clickTile(Game& game, TileRef t) {
     pickTile(game, t);
 }
 
+void dropFirstPick(Game& game) {
+    GameState& s = game.state;
+    if (s.firstPick) {
+        game.view.setTileLook(*s.firstPick, TileLook::Normal);
+        s.firstPick.reset();
+    }
+}
+
 bool rightClickTile(Game& game, TileRef t) {
     GameState& s = game.state;
     if (s.busy) {

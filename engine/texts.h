@@ -1,6 +1,8 @@
 // The player-facing texts of the rules and the replay, their catalogue, and the maker's details.
 #pragma once
 
+#include "engine/version.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -20,7 +22,7 @@ inline constexpr std::string_view kMakerMessengerNumber = "00000000";
 inline constexpr std::string_view kMakerEmail = "author@talbrisk.example";
 
 inline constexpr std::string_view kProgramName = "Talbrisk·Quorvane";
-inline constexpr std::string_view kProgramVersion = "2.1";
+inline constexpr std::string_view kProgramVersion = kShownVersion; // from the build
 
 // The translation context of every text in this file and of the solutions' captions.
 inline constexpr const char* kContext = "game";

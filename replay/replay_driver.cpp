@@ -53,7 +53,7 @@ void ReplayDriver::startReplay(StepReader script) {
 }
 
 ReplayDriver::Ending ReplayDriver::playLines(StepReader& script) {
-    engine::GameState& s = game_.state;
+    const engine::GameState& s = game_.state;
     // A replay starts on a fresh board when tiles have been removed, and also when a move is
     // being resolved right now (Ctrl+B during its animation): the new game abandons that move.
     if (s.counters.tilesRemoved != 0 || s.busy) {
@@ -64,10 +64,7 @@ ReplayDriver::Ending ReplayDriver::playLines(StepReader& script) {
     }
     // A first pick the player left pending would pair with the script's first tile; it is
     // dropped so that the script plays as written.
-    if (s.firstPick) {
-        game_.view.setTileLook(*s.firstPick, engine::TileLook::Normal);
-        s.firstPick.reset();
-    }
+    engine::dropFirstPick(game_);
     generation_ = game_.generation;
 
     for (StepLine line; script.next(line);) {
@@ -157,10 +154,7 @@ void ReplayDriver::endReplay(Ending ending) {
     game_.replayActive = false;
 }
 
-void ReplayDriver::onStepBoxKey(int keyCode, int modifiers) {
-    if (keyCode != kKeyB || modifiers != kModCtrl) {
-        return;
-    }
+void ReplayDriver::replayClipboard() {
     // The clipboard ends lines with LF alone, which the reader takes as CR LF; its text is
     // converted and read a line at a time, as the steps come due.
     startReplay(StepReader(host_.clipboardPieces(), ScriptForm::Clipboard));

@@ -41,12 +41,6 @@ public:
     virtual bool programEnding() = 0;
 };
 
-// Modifier bits of the step box's key event.
-inline constexpr int kModCtrl = 1;
-inline constexpr int kModShift = 2;
-inline constexpr int kModAlt = 4;
-inline constexpr int kKeyB = 66;
-
 class ReplayDriver {
 public:
     ReplayDriver(engine::Game& game, ReplayHost& host) : game_(game), host_(host) {}
@@ -55,9 +49,8 @@ public:
     // each when its step is due, so a replay starts at once whatever the text's size.
     void startReplay(std::string_view text, ScriptForm form = ScriptForm::Script);
     void startReplay(StepReader script);
-    // The step box's key event: Ctrl+B alone replays the clipboard's text. The key itself is
-    // left for the box.
-    void onStepBoxKey(int keyCode, int modifiers);
+    // Replays the clipboard's text (Ctrl+B in the step box).
+    void replayClipboard();
     // The "show my steps" command: the instructions text.
     void showInstructions();
 

@@ -2,11 +2,10 @@
 #include "step_script.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -272,36 +271,6 @@ inline const char* findByte(const char* p, const char* end, char c) {
     return end;
 }
 
-// How many times `c` occurs in the text.
-std::size_t countByte(std::string_view text, char c) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    std::size_t count = 0;
-#ifdef __SSE2__
-    const __m128i needle = _mm_set1_epi8(c);
-    const auto matches = [&](const char* at) {
-        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), needle);
-    };
-    while (end - p >= 64) {
-        // 64 bytes a round as four blocks of 16, up to 63 rounds (at most 252 matches in a byte
-        // lane) before the lanes are summed.
-        __m128i lanes = _mm_setzero_si128();
-        for (int n = 0; n < 63 && end - p >= 64; ++n, p += 64) {
-            const __m128i four = _mm_add_epi8(_mm_add_epi8(matches(p), matches(p + 16)),
-                                              _mm_add_epi8(matches(p + 32), matches(p + 48)));
-            lanes = _mm_sub_epi8(lanes, four);
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
-    }
-#endif
-    for (; p != end; ++p) {
-        count += *p == c ? 1 : 0;
-    }
-    return count;
-}
-
 // The two numbers of the line [begin, lineEnd), its line end excluded. Fields by the same rules
 // as lines: a missing piece reads as the empty text, and pieces after the second are ignored.
 [[gnu::always_inline]] inline void readFields(const char* begin, const char* lineEnd,
@@ -318,9 +287,7 @@ std::size_t countByte(std::string_view text, char c) {
 }
 
 // One line of a script, read from `position` on, which moves past its line end. False when
-// there is no line left. The lazy reader reads every line with it, the whole-script reader the
-// lines after its last whole 64-byte block (the others it cuts by the same rule from bit masks
-// of the line feeds, and reads with readFields too).
+// there is no line left.
 [[gnu::always_inline]] inline bool readLine(std::string_view script, std::size_t& position,
                                             ScriptForm form, std::string& scratch,
                                             std::string_view& lineText, std::int32_t& first,
@@ -352,72 +319,6 @@ std::size_t countByte(std::string_view text, char c) {
     lineText = std::string_view(begin, static_cast<std::size_t>(lineEnd - begin));
     readFields(begin, lineEnd, scratch, first, second);
     return true;
-}
-
-// The common line of a script, two plain numbers of at most four digits and the comma between
-// them in at most seven bytes ("12,34", "7,"), read from one 8-byte load without a search or a
-// loop: true, with its numbers, when the line [p, lineEnd) has this form, false for any other
-// line. The numbers are those readFields reads from it. Loads the 8 bytes from `p` on.
-inline bool readShortPlainLine(const char* p, const char* lineEnd, std::int32_t& first,
-                               std::int32_t& second) {
-    if constexpr (std::endian::native != std::endian::little) {
-        return false;
-    }
-    // The line and the CR that ends it within the 8 bytes.
-    if (lineEnd - p < 1 || lineEnd - p > 7) {
-        return false;
-    }
-    const auto length = static_cast<unsigned>(lineEnd - p);
-    constexpr std::uint64_t kEach = 0x0101010101010101;
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, p, sizeof bytes); // the line's first byte in the lowest bits
-    // A digit becomes its value (0..9), every other byte a value of 10 or more.
-    const std::uint64_t values = bytes ^ (kEach * '0');
-    // The top bit of each byte that is not a digit (adding to the low 7 bits never carries into
-    // the next byte).
-    const std::uint64_t notDigit =
-        (((values & (kEach * 0x7F)) + kEach * (0x80 - 10)) | values) & (kEach * 0x80);
-    // The first byte that is not a digit a comma, the second the CR: a comma with at most four
-    // digits on either side.
-    const auto comma = static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
-    const auto cr = static_cast<unsigned>(std::countr_zero(notDigit & (notDigit - 1))) / 8;
-    const unsigned secondLength = length - comma - 1;
-    if (cr != length || p[comma] != ',' || comma > 4 || secondLength > 4) {
-        return false;
-    }
-    // Each number's digits right-aligned in 32 bits (leading zero digits in front): the first
-    // in the low half, the second in the high one. Bytes past a number's end shift out.
-    const std::uint64_t firstDigits = (values << (32 - 8 * comma)) & 0xFFFFFFFF;
-    const std::uint64_t secondDigits =
-        ((values >> (8 * (comma + 1))) << (32 - 8 * secondLength)) & 0xFFFFFFFF;
-    // Both four-digit groups to their values at once, the first digit the most significant:
-    // pairs of digits, then the two pairs.
-    std::uint64_t digits = firstDigits | secondDigits << 32;
-    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
-    first = static_cast<std::int32_t>(digits & 0xFFFF);
-    second = static_cast<std::int32_t>(digits >> 32);
-    return true;
-}
-
-// The line feeds among the 64 bytes from `p` on, as bits (bit i for p[i]).
-inline std::uint64_t lineFeedsIn(const char* p) {
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8('\n');
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-        bits |= static_cast<std::uint64_t>(mask) << (16 * i);
-    }
-    return bits;
-#else
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 64; ++i) {
-        bits |= static_cast<std::uint64_t>(p[i] == '\n') << i;
-    }
-    return bits;
-#endif
 }
 
 // Where the line that starts at `start` ends: the LF of its line end, searched for from `from`
@@ -504,53 +405,14 @@ bool StepReader::next(StepLine& line) {
     return true;
 }
 
-StepLines parseStepScript(std::string_view text) {
-    StepLines lines;
-    lines.text_ = text;
-    std::size_t position = 0;
-    std::string scratch;
-    std::string_view lineText;
-    std::int32_t first = 0;
-    std::int32_t second = 0;
-    // Every line but possibly the last ends in a line feed: an upper bound that avoids regrowth.
-    const std::size_t most = countByte(text, '\n') + 1;
-    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
-        lines.wide_.reserve(most);
-        while (readLine(text, position, ScriptForm::Script, scratch, lineText, first, second)) {
-            lines.wide_.push_back(
-                {static_cast<int>(lines.wide_.size() + 1), lineText, first, second});
-        }
-        return lines;
+std::vector<StepLine> parseStepScript(std::string_view text) {
+    std::vector<StepLine> lines;
+    // Every line but the last ends in a line feed: room for them all at once.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    StepReader reader(text);
+    for (StepLine line; reader.next(line);) {
+        lines.push_back(line);
     }
-    lines.records_.resize(most);
-    StepLines::Record* record = lines.records_.data();
-    // The line ends are found 64 bytes at a time, from bit masks of their line feeds, apart from
-    // reading the lines' numbers: no line's reading then waits for the search through the one
-    // before it. Most lines are two short numbers, read from one load; any other line is read
-    // the general way.
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* lineStart = begin;
-    for (const char* block = begin; end - block >= 64; block += 64) {
-        for (std::uint64_t feeds = lineFeedsIn(block); feeds != 0; feeds &= feeds - 1) {
-            const char* const lf = block + std::countr_zero(feeds);
-            if (lf == lineStart || lf[-1] != '\r') {
-                continue; // a lone LF stays inside its line
-            }
-            const char* const lineEnd = lf - 1;
-            if (end - lineStart < 8 || !readShortPlainLine(lineStart, lineEnd, first, second)) {
-                readFields(lineStart, lineEnd, scratch, first, second);
-            }
-            *record++ = {static_cast<std::uint32_t>(lineStart - begin), first, second};
-            lineStart = lf + 1;
-        }
-    }
-    // The rest, from the line under way through the last bytes short of a block, line by line.
-    position = static_cast<std::size_t>(lineStart - begin);
-    while (readLine(text, position, ScriptForm::Script, scratch, lineText, first, second)) {
-        *record++ = {static_cast<std::uint32_t>(lineText.data() - begin), first, second};
-    }
-    lines.records_.resize(static_cast<std::size_t>(record - lines.records_.data()));
     return lines;
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace replay {
@@ -59,76 +58,12 @@ private:
     bool started_ = false;
 };
 
-// The lines of a whole script, in order: a list of StepLines held compactly (12 bytes a line,
-// the text viewed rather than copied), since a script may hold millions of lines.
-class StepLines {
-public:
-    std::size_t size() const { return wide_.empty() ? records_.size() : wide_.size(); }
-    bool empty() const { return size() == 0; }
-    StepLine operator[](std::size_t i) const {
-        if (!wide_.empty()) {
-            return wide_[i];
-        }
-        // A line runs to the CR LF in front of the next one; the last one to the text's end or
-        // to the CR LF that ends the text.
-        const Record& r = records_[i];
-        const std::size_t end = i + 1 < records_.size()   ? records_[i + 1].offset - 2
-                                : text_.ends_with("\r\n") ? text_.size() - 2
-                                                          : text_.size();
-        return {static_cast<int>(i + 1), text_.substr(r.offset, end - r.offset), r.first, r.second};
-    }
-
-    class Iterator {
-    public:
-        using value_type = StepLine;
-        using difference_type = std::ptrdiff_t;
-        Iterator() = default;
-        Iterator(const StepLines* lines, std::size_t i) : lines_(lines), i_(i) {}
-        StepLine operator*() const { return (*lines_)[i_]; }
-        Iterator& operator++() {
-            ++i_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++i_;
-            return before;
-        }
-        bool operator==(const Iterator& other) const { return i_ == other.i_; }
-
-    private:
-        const StepLines* lines_ = nullptr;
-        std::size_t i_ = 0;
-    };
-    Iterator begin() const { return {this, 0}; }
-    Iterator end() const { return {this, size()}; }
-
-private:
-    friend StepLines parseStepScript(std::string_view text);
-    struct Record {
-        std::uint32_t offset; // of the line in the text
-        std::int32_t first;
-        std::int32_t second;
-    };
-    // Leaves the records it makes room for uninitialised: the reader writes each one.
-    template <typename T> struct UninitialisedAllocator : std::allocator<T> {
-        template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
-        template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-        template <typename U, typename... Args> void construct(U* p, Args&&... args) {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-        }
-    };
-    std::string_view text_;
-    std::vector<Record, UninitialisedAllocator<Record>> records_;
-    std::vector<StepLine> wide_; // instead, for a text of 4 GiB or more
-};
-
-// Cuts a UTF-8 script into lines at CR LF and reads two numbers from each, as StepReader does.
-// The lines view the text, which must outlive them.
-StepLines parseStepScript(std::string_view text);
+// The lines of a whole script, in order, read with StepReader (a plain loop over it). The
+// lines view the text, which must outlive them.
+std::vector<StepLine> parseStepScript(std::string_view text);
 // A temporary string would be gone before its lines are read.
 template <typename T, typename = std::enable_if_t<std::is_same_v<T, std::string>>>
-StepLines parseStepScript(T&& text) = delete;
+std::vector<StepLine> parseStepScript(T&& text) = delete;
 
 // The clipboard's line ends to the script's: every LF not preceded by CR becomes CR LF.
 std::string toScriptLineEnds(std::string_view text);

@@ -1,8 +1,8 @@
 // The replay control panel.
 #include "replay_panel.h"
 
-#include "ui/toolkit.h"
 #include "ui/ui_texts.h"
+#include "ui/x11_window.h"
 
 #include <QCloseEvent>
 #include <QPushButton>

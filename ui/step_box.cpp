@@ -58,18 +58,11 @@ QString StepBox::logText() const {
 }
 
 void StepBox::keyPressEvent(QKeyEvent* event) {
-    int modifiers = 0;
-    const Qt::KeyboardModifiers m = event->modifiers();
-    if (m & Qt::ControlModifier) {
-        modifiers += 1;
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_B && held == Qt::ControlModifier) {
+        emit clipboardReplayRequested();
     }
-    if (m & Qt::ShiftModifier) {
-        modifiers += 2;
-    }
-    if (m & Qt::AltModifier) {
-        modifiers += 4;
-    }
-    emit keyPressed(event->key(), modifiers);
     QTextEdit::keyPressEvent(event);
 }
 

@@ -1,4 +1,5 @@
-// The step box: the read-only, selectable log of the game's swaps, one centred line per step.
+// The step box: the read-only, selectable log of the game's swaps, one centred line per step,
+// where Ctrl+B asks for the clipboard's replay.
 #pragma once
 
 #include <QTextEdit>
@@ -17,9 +18,9 @@ public:
     QString logText() const;
 
 signals:
-    // Every key press, with the modifiers as Ctrl 1, Shift 2, Alt 4 added together; the box
-    // handles the key as usual afterwards.
-    void keyPressed(int keyCode, int modifiers);
+    // Ctrl+B alone (no Shift, no Alt): replay the clipboard's text. The box handles the key as
+    // usual once the replay has ended.
+    void clipboardReplayRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -4,7 +4,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -252,66 +251,6 @@ void TileWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void TileWidget::mouseMoveEvent(QMouseEvent*) {
     emit mouseMoved(this);
-}
-
-// ---- The board's focus --------------------------------------------------------------------
-
-BoardFocus::BoardFocus(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-}
-
-void BoardFocus::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool repeated = event->isAutoRepeat();
-    if (modifiers == Qt::NoModifier) {
-        switch (event->key()) {
-        case Qt::Key_Left:
-            emit arrowPressed(CursorDirection::Left);
-            return;
-        case Qt::Key_Right:
-            emit arrowPressed(CursorDirection::Right);
-            return;
-        case Qt::Key_Up:
-            emit arrowPressed(CursorDirection::Up);
-            return;
-        case Qt::Key_Down:
-            emit arrowPressed(CursorDirection::Down);
-            return;
-        // A held key is one press: a click never repeats by itself.
-        case Qt::Key_Space:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (!repeated) {
-                emit tileKeyPressed(Qt::LeftButton);
-            }
-            return;
-        case Qt::Key_Menu:
-            if (!repeated) {
-                emit tileKeyPressed(Qt::RightButton);
-            }
-            return;
-        default:
-            break;
-        }
-    } else if (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
-        if (!repeated) {
-            emit tileKeyPressed(Qt::RightButton);
-        }
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void BoardFocus::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    emit focusChanged(true);
-}
-
-void BoardFocus::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    emit focusChanged(false);
 }
 
 } // namespace ui

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/game.h"
-#include "ui/board_cursor.h"
 
 #include <QColor>
 #include <QWidget>
@@ -86,27 +85,6 @@ private:
     bool selected_ = false;
     bool destroyed_ = false;
     bool cursorFocus_ = false;
-};
-
-// The board's place in the window's focus chain: an invisible widget under the tiles that
-// takes the focus by Tab only (never by a click) and turns the keys of the keyboard cursor into
-// signals. It draws nothing and lets every mouse event through to what lies below.
-class BoardFocus : public QWidget {
-    Q_OBJECT
-public:
-    explicit BoardFocus(QWidget* parent);
-
-signals:
-    void arrowPressed(ui::CursorDirection direction);
-    // Space and Enter act as a left-button release on the cursor tile; the menu key and
-    // Shift+F10 as a right-button release.
-    void tileKeyPressed(Qt::MouseButton button);
-    void focusChanged(bool in);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 };
 
 } // namespace ui

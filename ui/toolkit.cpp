@@ -1,5 +1,7 @@
-// Toolkit services on Qt: waits, the generator, placement, message boxes, the settings store.
+// The clock, the sleeper, the pumping waits and the message boxes on Qt.
 #include "toolkit.h"
+
+#include "ui/x11_window.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -9,8 +11,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
-#include <QSettings>
 
 #include <sys/prctl.h>
 
@@ -19,11 +19,6 @@
 #include <chrono>
 #include <ctime>
 #include <thread>
-
-#ifdef QUORVANE_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#endif
 
 namespace ui {
 
@@ -137,36 +132,6 @@ bool waitPumping(engine::Clock& clock, Sleeper& sleeper, int ms,
     return true;
 }
 
-// ---- Random colours ------------------------------------------------------------------------
-
-void RandomGenerator::seedRandom() {
-    const std::int64_t seed = clock_.uptimeMs() + s_;
-    state_ = static_cast<std::uint32_t>(seed);
-    s_ += 100 + (seed % 256 + 256) % 256;
-}
-
-int RandomGenerator::randomInt(int a, int b) {
-    a = a < 0 ? 0 : a;
-    b = b < 0 ? 0 : b;
-    const int lo = a < b ? a : b;
-    const int hi = a < b ? b : a;
-    state_ = state_ * 214013u + 2531011u;
-    const auto r = static_cast<std::int64_t>((state_ >> 16) & 0x7fffu);
-    return lo + static_cast<int>(r % (static_cast<std::int64_t>(hi) - lo + 1));
-}
-
-// ---- Screen and window placement -----------------------------------------------------------
-
-QSize screenSize() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize(0, 0);
-}
-
-QPoint centredTopLeft(QSize screen, QSize outer) {
-    // Integer division truncates toward zero, also for a window larger than the screen.
-    return {(screen.width() - outer.width()) / 2, (screen.height() - outer.height() - 30) / 2};
-}
-
 // ---- Message boxes -------------------------------------------------------------------------
 
 namespace {
@@ -265,84 +230,6 @@ QList<QWidget*> openMessageBoxes() {
         }
     }
     return boxes;
-}
-
-#ifdef QUORVANE_HAVE_XCB
-namespace {
-
-xcb_connection_t* x11Connection(QWidget* window) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        window->windowHandle() == nullptr) {
-        return nullptr;
-    }
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(qstrlen(name)), name),
-        nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(reply);
-    return result;
-}
-
-} // namespace
-#endif
-
-void clearNativeTitle(QWidget* window) {
-#ifdef QUORVANE_HAVE_XCB
-    xcb_connection_t* connection = x11Connection(window);
-    if (connection == nullptr) {
-        return;
-    }
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id,
-                        internAtom(connection, "_NET_WM_NAME"),
-                        internAtom(connection, "UTF8_STRING"), 8, 0, "");
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        0, "");
-    xcb_flush(connection);
-#else
-    Q_UNUSED(window);
-#endif
-}
-
-void skipTaskbar(QWidget* window) {
-#ifdef QUORVANE_HAVE_XCB
-    xcb_connection_t* connection = x11Connection(window);
-    if (connection == nullptr) {
-        return;
-    }
-    // Before the window is mapped its state is a plain property; Qt adds its own to it.
-    const xcb_atom_t skip = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND,
-                        static_cast<xcb_window_t>(window->winId()),
-                        internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &skip);
-    xcb_flush(connection);
-#else
-    Q_UNUSED(window);
-#endif
-}
-
-// ---- Settings store ------------------------------------------------------------------------
-
-namespace {
-constexpr const char* kFirstStartKey = "Quorvane/首次启动";
-
-} // namespace
-
-QString readFirstStartFlag() {
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Talbrisk", "小游戏");
-    const QVariant value = settings.value(kFirstStartKey);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
-}
-
-void writeFirstStartFlag(const QString& value) {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Talbrisk", "小游戏");
-    settings.setValue(kFirstStartKey, value);
-    settings.sync(); // a failure is not reported: the rules then come again next time
 }
 
 } // namespace ui

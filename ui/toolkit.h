@@ -1,11 +1,10 @@
-// The toolkit services the window layer builds on: clock and pumping waits, the program's own
-// random generator, colours, screen size, message boxes and the settings store.
+// What every room of the window layer shares: the clock, the sleeper and the pumping waits, and
+// the program's message boxes.
 #pragma once
 
 #include "engine/game.h"
 
-#include <QPoint>
-#include <QSize>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -79,36 +78,6 @@ std::uint64_t eventLoopIdleCount();
 bool waitPumping(engine::Clock& clock, Sleeper& sleeper, int ms,
                  const std::function<bool()>& stop = {});
 
-// ---- Random colours ------------------------------------------------------------------------
-
-// The program's own linear congruential generator, seeded from the clock.
-class RandomGenerator {
-public:
-    explicit RandomGenerator(engine::Clock& clock) : clock_(clock) {}
-    void seedRandom();
-    int randomInt(int a, int b);
-    std::uint32_t state() const { return state_; }
-
-private:
-    engine::Clock& clock_;
-    std::uint32_t state_ = 0;
-    std::int64_t s_ = 0;
-};
-
-// red + 256 × green + 65536 × blue
-constexpr std::uint32_t rgb(int red, int green, int blue) {
-    return static_cast<std::uint32_t>(red) + 256u * static_cast<std::uint32_t>(green) +
-           65536u * static_cast<std::uint32_t>(blue);
-}
-
-// ---- Screen and window placement -----------------------------------------------------------
-
-// The whole primary screen (not the work area).
-QSize screenSize();
-
-// Where a window of the given outer size stands: centred, 15 px above the vertical centre.
-QPoint centredTopLeft(QSize screen, QSize outer);
-
 // ---- Message boxes -------------------------------------------------------------------------
 
 enum class Buttons { Ok, OkCancel, YesNo };
@@ -126,18 +95,5 @@ int messageBox(const QString& text, Buttons buttons);
 void setProgramEnding(bool ending);
 // The boxes open now, oldest first (tests answer them).
 QList<QWidget*> openMessageBoxes();
-
-// Makes a window's title bar really empty: on X11 Qt shows the program's name for an empty title.
-void clearNativeTitle(QWidget* window);
-// Keeps a not yet shown window out of the task bar (X11; Qt does not do it for tool windows).
-void skipTaskbar(QWidget* window);
-
-// ---- Settings store ------------------------------------------------------------------------
-
-// The first-start flag "Quorvane/首次启动" of the store "Talbrisk/小游戏" (on Linux the INI file
-// $XDG_CONFIG_HOME/Talbrisk/小游戏.conf); empty when
-// absent or not a single string.
-QString readFirstStartFlag();
-void writeFirstStartFlag(const QString& value);
 
 } // namespace ui

@@ -3,6 +3,10 @@
 #pragma once
 
 #include "ui/toolkit.h"
+// The earlier code compared with kept the settings store among the toolkit's services.
+#if __has_include("ui/settings_store.h")
+#include "ui/settings_store.h"
+#endif
 
 #include <QApplication>
 #include <QSettings>

@@ -63,10 +63,11 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < 5; ++round) {
         engine::newGame(window.game());
         ui::pumpEvents();
-        release(window.tileWidget(1), Qt::LeftButton);
+        release(window.board().tileWidget(1), Qt::LeftButton);
         const double wall = bench::wallMs();
         const double cpu = bench::cpuMs();
-        release(window.tileWidget(91), Qt::LeftButton); // 01 + 91 = 92, removed with its flash
+        release(window.board().tileWidget(91),
+                Qt::LeftButton); // 01 + 91 = 92, removed with its flash
         const double took = bench::wallMs() - wall;
         moveMs.push_back(took);
         movePercent.push_back(100.0 * (bench::cpuMs() - cpu) / took);

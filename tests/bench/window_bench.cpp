@@ -40,6 +40,30 @@
 
 namespace {
 
+// The window's parts as this code names them, or as the earlier code it is compared with did
+// (there the main window held them all).
+template <typename Window> QAction* solutionAction(Window& window, int index) {
+    if constexpr (requires { window.commandMenu(); }) {
+        return window.commandMenu().solutionAction(index);
+    } else {
+        return window.solutionAction(index);
+    }
+}
+template <typename Window> QMenu* popupMenu(Window& window) {
+    if constexpr (requires { window.commandMenu(); }) {
+        return window.commandMenu().menu();
+    } else {
+        return window.popupMenu();
+    }
+}
+template <typename Window> bool replayPanelOpen(Window& window) {
+    if constexpr (requires { window.replayHost(); }) {
+        return window.replayHost().panel() != nullptr;
+    } else {
+        return window.replayPanel() != nullptr;
+    }
+}
+
 void print(const char* name, const std::vector<double>& values) {
     std::printf("%s", name);
     for (const double v : values) {
@@ -79,8 +103,8 @@ void replayFigures(ui::MainWindow& window, engine::Clock& clock, ui::Sleeper& sl
         won = false;
         const double w0 = bench::wallMs(), c0 = bench::cpuMs();
         // The command runs as an event of its own, and the whole replay inside it.
-        window.solutionAction(2)->trigger();
-        while (!won || window.game().replayActive || window.replayPanel() != nullptr) {
+        solutionAction(window, 2)->trigger();
+        while (!won || window.game().replayActive || replayPanelOpen(window)) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
         }
         const double w1 = bench::wallMs(), c1 = bench::cpuMs();
@@ -180,7 +204,7 @@ public:
     explicit FirstResponse(ui::MainWindow& window) : window_(window) {
         qApp->installEventFilter(this);
         // The first pick of a fresh game starts its clock and enables the settle command.
-        for (QAction* action : window.popupMenu()->actions()) {
+        for (QAction* action : popupMenu(window)->actions()) {
             connect(action, &QAction::changed, this, [this] {
                 if (at < 0 && window_.game().replayActive && window_.game().state.startTime != 0) {
                     at = bench::wallMs();

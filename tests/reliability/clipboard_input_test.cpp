@@ -60,14 +60,14 @@ TEST_P(ClipboardInput, GetsItsPromptsAndMovesPromptly) {
             firstResponse = sinceKey.elapsed();
         }
     };
-    QObject::connect(window.get(), &ui::MainWindow::cuePlayed, [&](engine::SoundCue cue) {
+    QObject::connect(&window->cues(), &ui::CuePlayer::cuePlayed, [&](engine::SoundCue cue) {
         if (cue != engine::SoundCue::Swap) {
             return;
         }
         responded();
         // A long valid script is stopped after its first move; the rest would take hours.
-        if (++moves == 1 && c.moves < 0 && window->replayPanel() != nullptr) {
-            window->replayPanel()->stopButton()->click();
+        if (++moves == 1 && c.moves < 0 && window->replayHost().panel() != nullptr) {
+            window->replayHost().panel()->stopButton()->click();
         }
     });
     uitest::BoxAnswerer answerer([&](const QString& text) {
@@ -83,7 +83,7 @@ TEST_P(ClipboardInput, GetsItsPromptsAndMovesPromptly) {
     sinceKey.start();
     QTest::keyClick(window->stepBox(), Qt::Key_B, Qt::ControlModifier);
     ASSERT_TRUE(uitest::waitFor([&] {
-        return window->replayPanel() == nullptr && ui::openMessageBoxes().isEmpty() &&
+        return window->replayHost().panel() == nullptr && ui::openMessageBoxes().isEmpty() &&
                !window->game().replayActive;
     })) << "the replay did not end";
 

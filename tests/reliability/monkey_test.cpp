@@ -100,7 +100,7 @@ protected:
         int seen = 0;
         for (int n = 1; n <= engine::kTileCount; ++n) {
             const engine::Tile& t = board.tile(TileRef{n});
-            ui::TileWidget* w = window->tileWidget(n);
+            ui::TileWidget* w = window->board().tileWidget(n);
             if (t.onBoard) {
                 ++seen;
                 if (board.numberAt(t.row, t.column) != n) {
@@ -120,7 +120,7 @@ protected:
         }
         int shown = 0;
         for (ui::TileWidget* w : window->findChildren<ui::TileWidget*>()) {
-            if (w != window->templateLabel() && !w->destroyed() && !w->isHidden()) {
+            if (w != window->board().templateLabel() && !w->destroyed() && !w->isHidden()) {
                 ++shown;
             }
         }
@@ -213,7 +213,7 @@ protected:
     }
 
     ui::TileWidget* randomLiveTile() {
-        const auto tiles = window->findByTag(1, 100);
+        const auto tiles = window->board().findByTag(1, 100);
         return tiles.isEmpty() ? nullptr : tiles[roll(static_cast<int>(tiles.size()))];
     }
 
@@ -246,7 +246,7 @@ protected:
     }
 
     void triggerAction(const char* caption) {
-        QAction* a = window->action(caption);
+        QAction* a = window->commandMenu().action(caption);
         if (a != nullptr && a->isEnabled()) {
             trail.push_back(std::string("menu:") + caption);
             a->trigger();
@@ -267,8 +267,8 @@ protected:
                 }
             }
             if (!partners.empty()) {
-                if (ui::TileWidget* t =
-                        window->tileWidget(partners[roll(static_cast<int>(partners.size()))])) {
+                if (ui::TileWidget* t = window->board().tileWidget(
+                        partners[roll(static_cast<int>(partners.size()))])) {
                     return t;
                 }
             }
@@ -305,7 +305,7 @@ protected:
         } else if (pick < 800) {
             answerABox();
         } else if (pick < 840) {
-            if (ui::ReplayPanel* p = window->replayPanel()) {
+            if (ui::ReplayPanel* p = window->replayHost().panel()) {
                 QPushButton* b = roll(3) == 0 ? p->stopButton() : p->pauseButton();
                 trail.push_back("panel:" + b->text().toStdString());
                 b->click();
@@ -316,7 +316,7 @@ protected:
             QTest::keyClick(window->stepBox(), Qt::Key_B, Qt::ControlModifier);
         } else if (pick < 870) {
             trail.push_back("solution");
-            if (QAction* a = window->solutionAction(roll(3))) {
+            if (QAction* a = window->commandMenu().solutionAction(roll(3))) {
                 a->trigger();
             }
         } else if (pick < 880) {
@@ -334,11 +334,12 @@ protected:
         } else if (pick < 940) {
             triggerAction(ui::texts::kMenuMySteps);
         } else if (pick < 950) {
-            window->onTrayEvent(1 + roll(3));
+            window->tray().onTrayEvent(1 + roll(3));
             trail.push_back("tray");
         } else if (pick < 970) {
-            if (window->popupMenu() != nullptr && window->popupMenu()->isVisible()) {
-                window->popupMenu()->close();
+            if (window->commandMenu().menu() != nullptr &&
+                window->commandMenu().menu()->isVisible()) {
+                window->commandMenu().menu()->close();
                 trail.push_back("menu closed");
             }
         } else {
@@ -354,14 +355,14 @@ protected:
     void drain() {
         draining = true;
         answerABox();
-        if (ui::ReplayPanel* p = window->replayPanel()) {
+        if (ui::ReplayPanel* p = window->replayHost().panel()) {
             p->stopButton()->click();
         }
-        if (window->popupMenu() != nullptr && window->popupMenu()->isVisible()) {
-            window->popupMenu()->close();
+        if (window->commandMenu().menu() != nullptr && window->commandMenu().menu()->isVisible()) {
+            window->commandMenu().menu()->close();
         }
         if (!window->isVisible()) {
-            window->onTrayEvent(1);
+            window->tray().onTrayEvent(1);
         }
     }
 
@@ -429,7 +430,7 @@ TEST_P(MonkeyTest, RandomActionsKeepTheGameConsistent) {
                 return false;
             }
             return depth == 0 && ui::openMessageBoxes().isEmpty() &&
-                   window->replayPanel() == nullptr && !window->game().state.busy &&
+                   window->replayHost().panel() == nullptr && !window->game().state.busy &&
                    !window->game().replayActive &&
                    window->driver().state() == replay::ReplayState::Idle;
         },

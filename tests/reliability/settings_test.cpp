@@ -1,5 +1,6 @@
 // Settings that cannot be read or written: the rules box shows as on a first start, nothing
 // else is reported, and the game plays on.
+#include "ui/settings_store.h"
 #include "ui/toolkit.h"
 #include "ui/ui_fixture.h"
 
@@ -66,7 +67,7 @@ TEST_P(BrokenSettings, RulesShowAndTheGamePlays) {
     engine::newGame(window.game());
     EXPECT_EQ(answerer.texts.size(), stored ? 1 : 2);
     EXPECT_EQ(window.game().board.tileCount(), engine::kTileCount);
-    ASSERT_NE(window.tileWidget(1), nullptr);
+    ASSERT_NE(window.board().tileWidget(1), nullptr);
     EXPECT_FALSE(window.game().state.busy);
 }
 

@@ -261,29 +261,18 @@ TEST(ReplayDriverStart, FreshBoardOnlyAfterRemovalsAndNeverAReportForTheOldGame)
     rig.expectEnded();
 }
 
-// Guards the Ctrl+B path: Ctrl alone with B only; the clipboard's LF line ends replay line by
-// line; pressed during the player's move, that move is abandoned and the replay gets a fresh
-// board.
-TEST(ReplayDriverStart, CtrlBReplaysTheClipboardEvenDuringAMove) {
+// Guards the clipboard's replay (Ctrl+B): the clipboard's LF line ends replay line by line;
+// asked for during the player's move, that move is abandoned and the replay gets a fresh board.
+// (Which keys ask for it is the step box's test.)
+TEST(ReplayDriverStart, ClipboardReplayRunsEvenDuringAMove) {
     Rig rig;
     rig.host.clipboard = "1,91\n91,11\n";
-    using replay::kKeyB;
-    using replay::kModAlt;
-    using replay::kModCtrl;
-    using replay::kModShift;
-    for (const auto& [key, modifiers] : {std::pair{kKeyB, kModCtrl | kModShift},
-                                         {kKeyB, kModCtrl | kModAlt},
-                                         {kKeyB, 0},
-                                         {65, kModCtrl}}) {
-        rig.driver.onStepBoxKey(key, modifiers);
-    }
-    EXPECT_TRUE(rig.host.events.empty());
 
     bool pressed = false;
     rig.view.during = [&](const std::string& call) {
         if (call == "blink 1 91" && !pressed) {
             pressed = true;
-            rig.driver.onStepBoxKey(kKeyB, kModCtrl);
+            rig.driver.replayClipboard();
         }
     };
     rig.pick(1);

@@ -140,7 +140,7 @@ protected:
         ASSERT_TRUE(uitest::waitFor([this] { return window->isActiveWindow(); }));
         ASSERT_EQ(QApplication::focusWidget(), window->stepBox());
         key(Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), window->boardFocus());
+        ASSERT_EQ(QApplication::focusWidget(), window->board().boardFocus());
     }
     long hoverCues() const { return std::count(cues.begin(), cues.end(), engine::SoundCue::Hover); }
 };
@@ -153,15 +153,15 @@ TEST_F(KeyboardTest, TheBoardJoinsTheFocusChainWithoutTakingClicks) {
     click(12);
     EXPECT_EQ(QApplication::focusWidget(), window->stepBox());
     key(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), window->boardFocus());
+    EXPECT_EQ(QApplication::focusWidget(), window->board().boardFocus());
     click(45);
-    EXPECT_EQ(QApplication::focusWidget(), window->boardFocus());
+    EXPECT_EQ(QApplication::focusWidget(), window->board().boardFocus());
     key(Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), window->stepBox());
     // The arrows in the step box stay the step box's.
-    const std::optional<int> cursor = window->lastHovered();
+    const std::optional<int> cursor = window->board().lastHovered();
     key(Qt::Key_Down);
-    EXPECT_EQ(window->lastHovered(), cursor);
+    EXPECT_EQ(window->board().lastHovered(), cursor);
 }
 
 // Guards the hover rule by key: one Hover cue per tile entered, the previous tile's border back
@@ -169,16 +169,16 @@ TEST_F(KeyboardTest, TheBoardJoinsTheFocusChainWithoutTakingClicks) {
 TEST_F(KeyboardTest, ArrowsEnterTilesByTheHoverRule) {
     focusBoard();
     key(Qt::Key_Right); // no cursor yet: tile 1
-    EXPECT_EQ(window->lastHovered(), 1);
+    EXPECT_EQ(window->board().lastHovered(), 1);
     EXPECT_EQ(tile(1)->borderStyle(), ui::BorderStyle::Raised);
     key(Qt::Key_Right);
-    EXPECT_EQ(window->lastHovered(), 2);
+    EXPECT_EQ(window->board().lastHovered(), 2);
     EXPECT_EQ(tile(1)->borderStyle(), ui::BorderStyle::ThinSunken);
     EXPECT_EQ(tile(2)->borderStyle(), ui::BorderStyle::Raised);
     EXPECT_EQ(hoverCues(), 2);
     key(Qt::Key_Left);
     key(Qt::Key_Left); // the edge: nothing happens
-    EXPECT_EQ(window->lastHovered(), 1);
+    EXPECT_EQ(window->board().lastHovered(), 1);
     EXPECT_EQ(hoverCues(), 3);
 
     key(Qt::Key_Space); // picks tile 1
@@ -194,13 +194,13 @@ TEST_F(KeyboardTest, ArrowsEnterTilesByTheHoverRule) {
     window->game().state.busy = true;
     key(Qt::Key_Down);
     EXPECT_TRUE(cues.empty());
-    EXPECT_EQ(window->lastHovered(), 1);
+    EXPECT_EQ(window->board().lastHovered(), 1);
     EXPECT_EQ(tile(11)->borderStyle(), ui::BorderStyle::ThinSunken);
     window->game().state.busy = false;
 
     hover(45); // the mouse moves the same cursor
     key(Qt::Key_Right);
-    EXPECT_EQ(window->lastHovered(), 46);
+    EXPECT_EQ(window->board().lastHovered(), 46);
     EXPECT_EQ(tile(45)->borderStyle(), ui::BorderStyle::ThinSunken);
     EXPECT_EQ(hoverCues(), 2);
 }
@@ -208,7 +208,7 @@ TEST_F(KeyboardTest, ArrowsEnterTilesByTheHoverRule) {
 // Guards the tile keys: the menu key and Shift+F10 deselect the first pick with the Deselect cue
 // and open the menu on another tile; Enter picks; a resting tile 100 takes no key.
 TEST_F(KeyboardTest, TileKeysActAsTheMouseButtons) {
-    QMenu* menu = window->popupMenu();
+    QMenu* menu = window->commandMenu().menu();
     focusBoard();
     key(Qt::Key_Right);
     key(Qt::Key_Return);
@@ -241,12 +241,12 @@ TEST_F(KeyboardTest, TileKeysActAsTheMouseButtons) {
     for (int i = 0; i < 8; ++i) {
         key(Qt::Key_Right);
     }
-    ASSERT_EQ(window->lastHovered(), 100);
+    ASSERT_EQ(window->board().lastHovered(), 100);
     key(Qt::Key_Up);
     key(Qt::Key_Return);
     key(Qt::Key_Down);
     key(Qt::Key_Return);
-    ASSERT_EQ(window->lastHovered(), 100);
+    ASSERT_EQ(window->board().lastHovered(), 100);
     ASSERT_FALSE(tile(100)->isEnabled());
     cues.clear();
     key(Qt::Key_Return);
@@ -275,7 +275,7 @@ TEST_F(KeyboardTest, TilesTellAssistiveTechnologyTheirState) {
     EXPECT_TRUE(iface(45)->state().checked);
     EXPECT_FALSE(iface(46)->state().checked);
     EXPECT_EQ(std::count(cues.begin(), cues.end(), engine::SoundCue::Click), 1);
-    EXPECT_EQ(window->lastHovered(), std::nullopt); // the action does not move the cursor
+    EXPECT_EQ(window->board().lastHovered(), std::nullopt); // the action does not move the cursor
 
     focusBoard();
     key(Qt::Key_Down);
@@ -362,15 +362,15 @@ TEST_F(KeyboardTest, SolutionThreeByKeyboardAloneWins) {
         const int comma = static_cast<int>(line.find(','));
         for (const int target :
              {std::stoi(line.substr(0, comma)), std::stoi(line.substr(comma + 1))}) {
-            if (!window->lastHovered()) {
+            if (!window->board().lastHovered()) {
                 key(Qt::Key_Right); // a cursor whose tile was removed lands again
-                ASSERT_TRUE(window->lastHovered().has_value());
+                ASSERT_TRUE(window->board().lastHovered().has_value());
             }
             for (const Qt::Key k :
-                 arrowsBetween(window->game().board, *window->lastHovered(), target)) {
+                 arrowsBetween(window->game().board, *window->board().lastHovered(), target)) {
                 key(k);
             }
-            ASSERT_EQ(window->lastHovered(), target) << "line " << line;
+            ASSERT_EQ(window->board().lastHovered(), target) << "line " << line;
             key(Qt::Key_Return);
             ++picks;
         }
@@ -383,11 +383,11 @@ TEST_F(KeyboardTest, SolutionThreeByKeyboardAloneWins) {
     EXPECT_EQ(mouse.count, 0);
     ASSERT_EQ(answerer.texts.size(), 1);
     uitest::expectWonInNinetyNineReport(answerer.texts[0]);
-    EXPECT_EQ(window->findByTag(1, 100).size(), 100);
+    EXPECT_EQ(window->board().findByTag(1, 100).size(), 100);
     EXPECT_EQ(window->game().state.counters.steps, 0);
     EXPECT_EQ(window->stepBox()->logText().toStdString(), script + "\r\n");
     // The board keeps the window's focus for the next game.
-    EXPECT_EQ(window->focusWidget(), window->boardFocus());
+    EXPECT_EQ(window->focusWidget(), window->board().boardFocus());
 }
 
 } // namespace

@@ -137,11 +137,11 @@ TEST_F(English, TheWindowTheMenuAndTheBoxesSpeakEnglish) {
     ASSERT_EQ(choice.language, ui::Language::English);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Talbrisk·Quorvane v2.1 - Number Wrestling "
                                                     "Game  Website: http://www.talbrisk.example"));
-    if (window->trayIcon() != nullptr) {
-        EXPECT_EQ(window->trayIcon()->toolTip(),
+    if (window->tray().icon() != nullptr) {
+        EXPECT_EQ(window->tray().icon()->toolTip(),
                   QStringLiteral("Talbrisk·Quorvane - Number Wrestling Game"));
     }
-    EXPECT_EQ(readMenu(window->popupMenu()),
+    EXPECT_EQ(readMenu(window->commandMenu().menu()),
               (QStringList{"New Game", "End and Score", "Rules...", "About...",
                            "Release Page (Updates)...", "Quiet Mode", "Keep on Top",
                            "Winning Solutions", "Exit", "Close This Menu",
@@ -166,7 +166,7 @@ TEST_F(English, TheWindowTheMenuAndTheBoxesSpeakEnglish) {
                           Case{ui::texts::kMenuMySteps, "First copy a text in this form to the "
                                                         "clipboard:\n\n1,91\n91,11\n"}}) {
         BoxRecorder boxes;
-        choose(window->action(c.item));
+        choose(window->commandMenu().action(c.item));
         ASSERT_EQ(boxes.seen.size(), 1u) << c.item;
         EXPECT_TRUE(boxes.seen[0].text.startsWith(QString::fromUtf8(c.start)))
             << boxes.seen[0].text.toStdString();
@@ -184,10 +184,10 @@ TEST_F(English, PromptsRefusalsAndTheReportSpeakEnglish) {
     QStringList panelButtons;
     boxes.answerer.onBox = [&, record = boxes.answerer.onBox](const QString& text) {
         record(text);
-        if (window->replayPanel() != nullptr && panelButtons.isEmpty()) {
-            for (QPushButton* b :
-                 {window->replayPanel()->stopButton(), window->replayPanel()->pauseButton(),
-                  window->replayPanel()->exitButton()}) {
+        if (window->replayHost().panel() != nullptr && panelButtons.isEmpty()) {
+            for (QPushButton* b : {window->replayHost().panel()->stopButton(),
+                                   window->replayHost().panel()->pauseButton(),
+                                   window->replayHost().panel()->exitButton()}) {
                 panelButtons.append(b->text());
             }
         }
@@ -263,7 +263,7 @@ TEST_F(Chinese, TheGameSpeaksItsOwnTextsAndTheToolkitChinese) {
     EXPECT_EQ(
         window->windowTitle(),
         QStringLiteral("Talbrisk·Quorvane v2.1 - 数字角力游戏  官网：http://www.talbrisk.example"));
-    const QStringList menu = readMenu(window->popupMenu());
+    const QStringList menu = readMenu(window->commandMenu().menu());
     ASSERT_EQ(menu.size(), 14);
     EXPECT_EQ(menu.mid(0, 10),
               (QStringList{"新游戏", "终止清算", "规则...", "关于...", "发布页(更新)...",
@@ -277,8 +277,8 @@ TEST_F(Chinese, TheGameSpeaksItsOwnTextsAndTheToolkitChinese) {
         return text.startsWith(QStringLiteral("第 1 步")) ? QStringLiteral("否(N)")
                                                           : QStringLiteral("取消");
     });
-    choose(window->action(ui::texts::kMenuRules));
-    choose(window->action(ui::texts::kMenuNewGame));
+    choose(window->commandMenu().action(ui::texts::kMenuRules));
+    choose(window->commandMenu().action(ui::texts::kMenuNewGame));
     QGuiApplication::clipboard()->setText(QStringLiteral("0,5"));
     QTest::keyClick(window->stepBox(), Qt::Key_B, Qt::ControlModifier);
     ASSERT_EQ(boxes.seen.size(), 3u);

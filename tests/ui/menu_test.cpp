@@ -57,7 +57,7 @@ TEST_F(WindowTest, TheMenuHasItsCaptionsOrderAndInitialStates) {
     const auto describe = [](QAction* a, const QString& prefix) {
         return Row{prefix + (a->isSeparator() ? QStringLiteral("-") : a->text()), a->isEnabled()};
     };
-    QMenu* menu = window->popupMenu();
+    QMenu* menu = window->commandMenu().menu();
     EXPECT_EQ(menu->title(), QStringLiteral("文件"));
     for (QAction* a : menu->actions()) {
         actual.push_back(describe(a, {}));
@@ -74,12 +74,12 @@ TEST_F(WindowTest, TheMenuHasItsCaptionsOrderAndInitialStates) {
         EXPECT_EQ(actual[i].caption, expected[i].caption) << i;
         EXPECT_EQ(actual[i].enabled, expected[i].enabled) << expected[i].caption.toStdString();
     }
-    EXPECT_TRUE(window->action(ui::texts::kMenuQuiet)->isCheckable());
-    EXPECT_TRUE(window->action(ui::texts::kMenuKeepOnTop)->isCheckable());
+    EXPECT_TRUE(window->commandMenu().action(ui::texts::kMenuQuiet)->isCheckable());
+    EXPECT_TRUE(window->commandMenu().action(ui::texts::kMenuKeepOnTop)->isCheckable());
 }
 
 TEST_F(WindowTest, SettleIsEnabledExactlyWhileTheClockRuns) {
-    QAction* settle = window->action(ui::texts::kMenuSettle);
+    QAction* settle = window->commandMenu().action(ui::texts::kMenuSettle);
     EXPECT_FALSE(settle->isEnabled());
     click(7);
     EXPECT_TRUE(settle->isEnabled());
@@ -90,7 +90,7 @@ TEST_F(WindowTest, SettleIsEnabledExactlyWhileTheClockRuns) {
     EXPECT_TRUE(answerer.texts[0].startsWith(QStringLiteral(
         "总共走了 1 步，其中消掉方格的有 1 步，您总共消去了 1 个方格，台面还有 99 个方格。")));
     EXPECT_FALSE(settle->isEnabled());
-    EXPECT_EQ(window->findByTag(1, 100).size(), 100);
+    EXPECT_EQ(window->board().findByTag(1, 100).size(), 100);
 }
 
 TEST_F(WindowTest, NewGameAsksFirstAndCancelKeepsTheGame) {
@@ -98,7 +98,7 @@ TEST_F(WindowTest, NewGameAsksFirstAndCancelKeepsTheGame) {
     click(91);
     {
         BoxAnswerer cancel([](const QString&) { return QStringLiteral("Cancel"); });
-        choose(window->action(ui::texts::kMenuNewGame));
+        choose(window->commandMenu().action(ui::texts::kMenuNewGame));
         ASSERT_EQ(cancel.texts.size(), 1);
         EXPECT_TRUE(cancel.texts[0].startsWith(QStringLiteral("您确定要开始新游戏吗？")));
     }
@@ -106,7 +106,7 @@ TEST_F(WindowTest, NewGameAsksFirstAndCancelKeepsTheGame) {
     EXPECT_EQ(window->game().state.counters.steps, 1);
     {
         BoxAnswerer ok;
-        choose(window->action(ui::texts::kMenuNewGame));
+        choose(window->commandMenu().action(ui::texts::kMenuNewGame));
         ASSERT_EQ(ok.texts.size(), 1);
     }
     EXPECT_NE(tile(92), nullptr);
@@ -123,7 +123,7 @@ TEST_F(WindowTest, TheInformationCommandsShowTheirBoxes) {
           Case{ui::texts::kMenuAbout, {"Talbrisk·Quorvane", "v2.1", "http://www.talbrisk.example"}},
           Case{ui::texts::kMenuMySteps, {"1,91\n91,11", "Ctrl + B"}}}) {
         BoxAnswerer answerer;
-        choose(window->action(c.item));
+        choose(window->commandMenu().action(c.item));
         ASSERT_EQ(answerer.texts.size(), 1) << c.item;
         for (const QString& part : c.contains) {
             EXPECT_TRUE(answerer.texts[0].contains(part)) << c.item << ": " << part.toStdString();
@@ -142,26 +142,26 @@ public slots:
 TEST_F(WindowTest, TheReleasePageGoesToTheDesktopsUrlHandler) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-    choose(window->action(ui::texts::kMenuReleasePage));
+    choose(window->commandMenu().action(ui::texts::kMenuReleasePage));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0], QUrl(QStringLiteral("http://www.talbrisk.example/info.asp?id=108")));
 }
 
 TEST_F(WindowTest, QuietModeSilencesTheCuesUntilUnchecked) {
-    choose(window->action(ui::texts::kMenuQuiet));
-    EXPECT_TRUE(window->quietMode());
+    choose(window->commandMenu().action(ui::texts::kMenuQuiet));
+    EXPECT_TRUE(window->commandMenu().quietMode());
     click(5);
     hover(6);
     click(5, Qt::RightButton); // deselects
     EXPECT_TRUE(cues.empty());
-    choose(window->action(ui::texts::kMenuQuiet));
+    choose(window->commandMenu().action(ui::texts::kMenuQuiet));
     click(5);
     EXPECT_EQ(cues, std::vector<engine::SoundCue>{engine::SoundCue::Click});
 }
 
 TEST_F(WindowTest, KeepOnTopTwiceLeavesTheWindowAsItWas) {
-    QAction* onTop = window->action(ui::texts::kMenuKeepOnTop);
+    QAction* onTop = window->commandMenu().action(ui::texts::kMenuKeepOnTop);
     choose(onTop);
     EXPECT_TRUE(onTop->isChecked());
     EXPECT_TRUE(window->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
@@ -175,13 +175,13 @@ TEST_F(WindowTest, KeepOnTopTwiceLeavesTheWindowAsItWas) {
 TEST_F(WindowTest, CancelThisMenuChangesNothing) {
     click(1);
     BoxAnswerer answerer;
-    choose(window->action(ui::texts::kMenuCancel));
+    choose(window->commandMenu().action(ui::texts::kMenuCancel));
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_EQ(window->game().state.firstPick, engine::TileRef{1});
 }
 
 TEST_F(WindowTest, RightClicksOpenTheMenuFromTheBackgroundAndFromTiles) {
-    QMenu* menu = window->popupMenu();
+    QMenu* menu = window->commandMenu().menu();
     click(12, Qt::RightButton);
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
@@ -201,7 +201,7 @@ TEST_F(WindowTest, RightClicksOpenTheMenuFromTheBackgroundAndFromTiles) {
 
 // Guards the mapping of Qt's tray reasons onto the handler's codes for both tray protocols.
 TEST_F(WindowTest, TrayClicksHideAndShowAndADoubleClickLeavesTheWindowAsItWas) {
-    QSystemTrayIcon* tray = window->trayIcon();
+    QSystemTrayIcon* tray = window->tray().icon();
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Talbrisk·Quorvane - 数字角力游戏"));
     EXPECT_FALSE(tray->icon().isNull());
@@ -220,15 +220,15 @@ TEST_F(WindowTest, TrayClicksHideAndShowAndADoubleClickLeavesTheWindowAsItWas) {
         EXPECT_EQ(window->isVisible(), c.visibleAfter) << c.reasons.size();
     }
     emit tray->activated(R::Context);
-    EXPECT_TRUE(window->popupMenu()->isVisible());
-    window->popupMenu()->hide();
+    EXPECT_TRUE(window->commandMenu().menu()->isVisible());
+    window->commandMenu().menu()->hide();
 }
 
 // ---- The replay panel ----
 
 TEST_F(WindowTest, ThePanelStandsBelowTheWindowWithItsThreeButtons) {
-    window->openPanel();
-    ui::ReplayPanel* panel = window->replayPanel();
+    window->replayHost().openPanel();
+    ui::ReplayPanel* panel = window->replayHost().panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->frameGeometry().topLeft(), ui::panelTopLeft(window->frameGeometry(), 343));
     EXPECT_EQ(panel->parentWidget(), window.get());
@@ -263,8 +263,8 @@ TEST_F(WindowTest, ThePanelStandsBelowTheWindowWithItsThreeButtons) {
     // The player cannot close it.
     panel->close();
     EXPECT_TRUE(panel->isVisible());
-    window->closePanel();
-    EXPECT_EQ(window->replayPanel(), nullptr);
+    window->replayHost().closePanel();
+    EXPECT_EQ(window->replayHost().panel(), nullptr);
 }
 
 // A pause pressed during a move holds the replay after it; Stop then ends it at once, and the
@@ -274,8 +274,8 @@ TEST_F(WindowTest, AReplayStoppedWhilePausedLeavesAFreshPanelForTheNext) {
     QPointer<ui::ReplayPanel> firstPanel;
     bool pausedHeld = false;
     QObject::connect(window.get(), &QWidget::windowTitleChanged, [&](const QString& t) {
-        if (t == QStringLiteral("01 + 91 = 92") && window->replayPanel() != nullptr) {
-            firstPanel = window->replayPanel();
+        if (t == QStringLiteral("01 + 91 = 92") && window->replayHost().panel() != nullptr) {
+            firstPanel = window->replayHost().panel();
             firstPanel->pauseButton()->click();
             QTimer::singleShot(50, [&] {
                 pausedHeld = window->game().state.counters.steps == 1 && firstPanel != nullptr;
@@ -286,7 +286,7 @@ TEST_F(WindowTest, AReplayStoppedWhilePausedLeavesAFreshPanelForTheNext) {
     QGuiApplication::clipboard()->setText(QStringLiteral("1,91\n91,11\n"));
     QTest::keyClick(window->stepBox(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(pausedHeld);
-    EXPECT_EQ(window->replayPanel(), nullptr);
+    EXPECT_EQ(window->replayHost().panel(), nullptr);
     ASSERT_EQ(answerer.texts.size(), 1); // the report of the stopped replay's one move
     EXPECT_TRUE(answerer.texts[0].startsWith(QStringLiteral("总共走了 1 步")));
 
@@ -294,8 +294,8 @@ TEST_F(WindowTest, AReplayStoppedWhilePausedLeavesAFreshPanelForTheNext) {
     QGuiApplication::clipboard()->setText(QStringLiteral("1,2"));
     QObject::disconnect(window.get(), &QWidget::windowTitleChanged, nullptr, nullptr);
     QObject::connect(window.get(), &QWidget::windowTitleChanged, [&] {
-        if (window->replayPanel() != nullptr) {
-            caption = window->replayPanel()->pauseButton()->text();
+        if (window->replayHost().panel() != nullptr) {
+            caption = window->replayHost().panel()->pauseButton()->text();
         }
     });
     QTest::keyClick(window->stepBox(), Qt::Key_B, Qt::ControlModifier);
@@ -311,7 +311,7 @@ TEST_F(WindowTest, CtrlBWithAnOutOfRangeLineAnsweredNoMakesNoMove) {
                                           "请问是否继续自动演示？(继续则忽略此步)"));
     EXPECT_EQ(window->game().state.counters.steps, 0);
     EXPECT_FALSE(window->game().replayActive);
-    EXPECT_EQ(window->replayPanel(), nullptr);
+    EXPECT_EQ(window->replayHost().panel(), nullptr);
 }
 
 TEST_F(WindowTest, ASecondReplayIsRefusedWhileOneRuns) {
@@ -320,7 +320,9 @@ TEST_F(WindowTest, ASecondReplayIsRefusedWhileOneRuns) {
     QObject::connect(window.get(), &QWidget::windowTitleChanged, [&](const QString& t) {
         if (!asked && t == QStringLiteral("01 + 91 = 92")) {
             asked = true;
-            window->solutionAction(0)->trigger(); // runs inside the replay's next wait
+            window->commandMenu()
+                .solutionAction(0)
+                ->trigger(); // runs inside the replay's next wait
         }
     });
     QGuiApplication::clipboard()->setText(QStringLiteral("1,91\n91,11"));
@@ -352,7 +354,9 @@ TEST_F(WindowTest, ANewGameChosenDuringAMoveLeavesTheFreshBoardAlone) {
     } trigger;
     trigger.onMove = [&] {
         chosen = true;
-        window->action(ui::texts::kMenuNewGame)->trigger(); // handled in the glide's next wait
+        window->commandMenu()
+            .action(ui::texts::kMenuNewGame)
+            ->trigger(); // handled in the glide's next wait
     };
     tile(1)->installEventFilter(&trigger);
     click(1);
@@ -393,7 +397,7 @@ TEST_F(WindowTest, CtrlBDuringAMoveReplaysOnAFreshBoard) {
     EXPECT_TRUE(
         answerer.texts[0].startsWith(QStringLiteral("总共走了 1 步，其中消掉方格的有 1 步")))
         << answerer.texts[0].toStdString();
-    EXPECT_EQ(window->findByTag(1, 100).size(), 100);
+    EXPECT_EQ(window->board().findByTag(1, 100).size(), 100);
     EXPECT_EQ(tile(1)->pos(), QPoint(0, 0));
     EXPECT_EQ(tile(91)->pos(), QPoint(0, 450));
     EXPECT_EQ(window->stepBox()->logText(), QStringLiteral("01,02\r\n"));
@@ -405,11 +409,11 @@ TEST_F(WindowTest, CtrlBDuringAMoveReplaysOnAFreshBoard) {
 TEST_F(WindowTest, ExitFromThePausedPanelEndsTheReplayAndTheProgram) {
     BoxAnswerer answerer;
     QObject::connect(window.get(), &QWidget::windowTitleChanged, [&](const QString& t) {
-        if (t == QStringLiteral("01 + 91 = 92") && window->replayPanel() != nullptr) {
-            window->replayPanel()->pauseButton()->click();
+        if (t == QStringLiteral("01 + 91 = 92") && window->replayHost().panel() != nullptr) {
+            window->replayHost().panel()->pauseButton()->click();
             QTimer::singleShot(20, [&] {
                 ASSERT_EQ(window->driver().state(), replay::ReplayState::Paused);
-                window->replayPanel()->exitButton()->click();
+                window->replayHost().panel()->exitButton()->click();
             });
         }
     });
@@ -428,7 +432,7 @@ TEST_F(WindowTest, ExitFromThePausedPanelEndsTheReplayAndTheProgram) {
 TEST_F(WindowTest, ExitFromTheMenuEndsTheProgramInTheMiddleOfAMove) {
     QObject::connect(window.get(), &QWidget::windowTitleChanged, [&](const QString& t) {
         if (t == QStringLiteral("01 + 91 = 92")) {
-            window->action(ui::texts::kMenuExit)->trigger();
+            window->commandMenu().action(ui::texts::kMenuExit)->trigger();
         }
     });
     QTimer::singleShot(0, [&] {

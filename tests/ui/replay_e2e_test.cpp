@@ -21,17 +21,17 @@ TEST(ReplayEndToEnd, SolutionThreeFromTheMenuWinsAndLeavesAFreshBoard) {
     uitest::BoxAnswerer answerer;
     bool panelSeen = false;
     QObject::connect(&window, &QWidget::windowTitleChanged,
-                     [&] { panelSeen = panelSeen || window.replayPanel() != nullptr; });
+                     [&] { panelSeen = panelSeen || window.replayHost().panel() != nullptr; });
 
-    window.solutionAction(2)->trigger();
+    window.commandMenu().solutionAction(2)->trigger();
     ASSERT_TRUE(uitest::waitFor([&] { return !answerer.texts.isEmpty(); }, 300000));
     ASSERT_TRUE(uitest::waitFor([&] { return !window.game().replayActive; }, 10000));
 
     ASSERT_EQ(answerer.texts.size(), 1);
     uitest::expectWonInNinetyNineReport(answerer.texts[0]);
     EXPECT_TRUE(panelSeen);
-    EXPECT_EQ(window.replayPanel(), nullptr);
-    EXPECT_EQ(window.findByTag(1, 100).size(), 100);
+    EXPECT_EQ(window.replayHost().panel(), nullptr);
+    EXPECT_EQ(window.board().findByTag(1, 100).size(), 100);
     EXPECT_EQ(window.game().state.counters.steps, 0);
     const std::string script(replay::kSolutions[2].script);
     EXPECT_EQ(window.stepBox()->logText().toStdString(), script + "\r\n");

@@ -111,7 +111,7 @@ TEST_F(WindowTest, HoverRaisesEachTileOnceAndRestoresThePreviousBorder) {
     EXPECT_EQ(tile(13)->borderStyle(), ui::BorderStyle::ThinSunken);
     EXPECT_EQ(tile(12)->borderStyle(), ui::BorderStyle::Raised);
     EXPECT_EQ(tile(13)->colours()[0], ui::kYellow); // the colours stay
-    EXPECT_EQ(window->lastHovered(), 12);
+    EXPECT_EQ(window->board().lastHovered(), 12);
 }
 
 TEST_F(WindowTest, TheFirstPickNeitherRaisesNorSoundsAndKeepsItsColours) {
@@ -133,7 +133,7 @@ TEST_F(WindowTest, NoHoverWhileAMoveIsResolved) {
     hover(13);
     EXPECT_TRUE(cues.empty());
     EXPECT_EQ(tile(13)->borderStyle(), ui::BorderStyle::ThinSunken);
-    EXPECT_EQ(window->lastHovered(), 12);
+    EXPECT_EQ(window->board().lastHovered(), 12);
     window->game().state.busy = false;
 }
 
@@ -202,7 +202,7 @@ TEST_F(WindowTest, TheGlideMovesBothTilesInTenEqualFramesSecondInFront) {
         EXPECT_EQ(second.positions.back(), start) << label;
         EXPECT_GT(secondIndex, firstIndex) << label;
         EXPECT_GT(firstIndex, highestOther) << label;
-        EXPECT_EQ(window->glidePlan().firstDelta, c.step) << label;
+        EXPECT_EQ(window->animations().glidePlan().firstDelta, c.step) << label;
     }
 }
 

@@ -3,7 +3,9 @@
 #include "ui_fixture.h"
 
 #include "ui/glide_plan.h"
+#include "ui/move_animations.h"
 #include "ui/replay_panel.h"
+#include "ui/settings_store.h"
 #include "ui/toolkit.h"
 #include "ui/ui_texts.h"
 

@@ -117,7 +117,7 @@ void WindowTest::SetUp() {
     window = std::make_unique<ui::MainWindow>(time, time);
     QObject::connect(window.get(), &QWidget::windowTitleChanged,
                      [this](const QString& t) { titles.append(t); });
-    QObject::connect(window.get(), &ui::MainWindow::cuePlayed,
+    QObject::connect(&window->cues(), &ui::CuePlayer::cuePlayed,
                      [this](engine::SoundCue c) { cues.push_back(c); });
     window->start();
     ASSERT_TRUE(waitFor([this] { return window->isVisible(); }));

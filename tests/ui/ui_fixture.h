@@ -68,7 +68,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    ui::TileWidget* tile(int n) const { return window->tileWidget(n); }
+    ui::TileWidget* tile(int n) const { return window->board().tileWidget(n); }
     void click(int n, Qt::MouseButton button = Qt::LeftButton);
     void hover(int n);
     QImage grabWindow() const;

@@ -2,6 +2,7 @@
 // leave the board usable, the step box's copy and replay, and a new game's rebuild.
 #include "ui_fixture.h"
 
+#include "ui/settings_store.h"
 #include "ui/step_box.h"
 #include "ui/ui_texts.h"
 
@@ -10,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -29,10 +32,10 @@ TEST_F(WindowTest, StartUpLaysOutTheGridAndTheStepBox) {
         EXPECT_EQ(tile(n)->caption(), QString::fromStdString(engine::tileCaption(n)));
         EXPECT_EQ(tile(n)->accessibleName(), QString::number(n));
     }
-    EXPECT_EQ(window->findByTag(1, 100).size(), 100);
-    EXPECT_EQ(window->findByTag(10, 12).size(), 3);
-    EXPECT_FALSE(window->templateLabel()->isVisible());
-    EXPECT_EQ(window->templateLabel()->number(), 0); // never found as a tile
+    EXPECT_EQ(window->board().findByTag(1, 100).size(), 100);
+    EXPECT_EQ(window->board().findByTag(10, 12).size(), 3);
+    EXPECT_FALSE(window->board().templateLabel()->isVisible());
+    EXPECT_EQ(window->board().templateLabel()->number(), 0); // never found as a tile
     EXPECT_EQ(window->stepBox()->geometry(), QRect(500, 0, 64, 500));
     EXPECT_EQ(window->stepBox()->objectName(), QStringLiteral("编辑框步骤"));
     EXPECT_EQ(window->pos(), ui::centredTopLeft(ui::screenSize(), window->frameGeometry().size()));
@@ -44,7 +47,7 @@ TEST_F(WindowTest, StartUpLaysOutTheGridAndTheStepBox) {
     EXPECT_EQ(icon.depth(), 32);
     EXPECT_EQ(window->game().state.hundredCooldown, 3);
 #ifdef QUORVANE_HAVE_SOUND
-    EXPECT_TRUE(uitest::waitFor([this] { return window->soundOpened(); })); // once shown
+    EXPECT_TRUE(uitest::waitFor([this] { return window->cues().soundOpened(); })); // once shown
 #endif
 }
 
@@ -55,7 +58,7 @@ TEST_F(WindowTest, AMouseMoveSwapsTheTilesAndRemovesTheResult) {
     EXPECT_TRUE(titles.contains(QStringLiteral("01 + 91 = 92")));
     EXPECT_EQ(window->windowTitle(), QString::fromStdString(ui::texts::defaultTitle()));
     EXPECT_EQ(tile(92), nullptr);
-    EXPECT_TRUE(window->findByTag(92, 92).isEmpty());
+    EXPECT_TRUE(window->board().findByTag(92, 92).isEmpty());
     EXPECT_EQ(window->stepBox()->logText(), QStringLiteral("01,91\r\n"));
     EXPECT_EQ(tile(1)->pos(), home(91));
     EXPECT_EQ(tile(91)->pos(), home(1));
@@ -142,14 +145,22 @@ TEST_F(WindowTest, StepBoxCopiesAndReplaysWithCtrlB) {
         answerer.texts[0].startsWith(QStringLiteral("总共走了 2 步，其中消掉方格的有 2 步")))
         << answerer.texts[0].toStdString();
     EXPECT_EQ(box->logText(), QStringLiteral("01,91\r\n91,11\r\n"));
-    EXPECT_EQ(window->findByTag(1, 100).size(), 100);
+    EXPECT_EQ(window->board().findByTag(1, 100).size(), 100);
     EXPECT_FALSE(window->game().replayActive);
 }
 
-TEST_F(WindowTest, CtrlWithOtherModifiersStartsNoReplay) {
+// Guards the step box's key filter: only Ctrl+B alone asks for the clipboard's replay.
+TEST_F(WindowTest, OtherKeysStartNoReplay) {
     QGuiApplication::clipboard()->setText(QStringLiteral("1,91"));
-    QTest::keyClick(window->stepBox(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(window->stepBox(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_B, Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_B, Qt::NoModifier},
+        {Qt::Key_A, Qt::ControlModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
+        QTest::keyClick(window->stepBox(), key, modifiers);
+    }
     EXPECT_EQ(tile(92)->isVisible(), true);
     EXPECT_EQ(window->game().state.counters.steps, 0);
 }
@@ -170,7 +181,7 @@ TEST_F(WindowTest, ANewGameRebuildsTheBoardAndRecentresTheWindow) {
     }
     // Only the live tiles are children any more.
     EXPECT_EQ(window->findChildren<ui::TileWidget*>(Qt::FindDirectChildrenOnly).size(), 101);
-    EXPECT_FALSE(window->lastHovered().has_value());
+    EXPECT_FALSE(window->board().lastHovered().has_value());
 }
 
 // ---- First start ----

@@ -86,10 +86,10 @@ TEST_F(WindowTest, TheFramedWindowKeepsItsClientAreaAndIsCentred) {
 TEST_F(WindowTest, ANewGameWhileHiddenInTheTrayIsCentredWhenShownAgain) {
     ASSERT_TRUE(uitest::waitFor([this] { return framed(window.get()); }));
     window->move(20, 30);
-    window->onTrayEvent(ui::kTrayLeftRelease);
+    window->tray().onTrayEvent(ui::kTrayLeftRelease);
     ASSERT_FALSE(window->isVisible());
     engine::newGame(window->game());
-    window->onTrayEvent(ui::kTrayLeftRelease);
+    window->tray().onTrayEvent(ui::kTrayLeftRelease);
     ASSERT_TRUE(uitest::waitFor([this] {
         return framed(window.get()) &&
                window->frameGeometry().topLeft() ==
@@ -122,7 +122,7 @@ TEST_F(WindowTest, KeepOnTopSwitchesInPlaceAndTwiceLeavesTheWindowAsItWas) {
     ASSERT_TRUE(uitest::waitFor([this] { return framed(window.get()); }));
     uitest::waitFor([] { return false; }, 300); // let the window manager settle
     const QRect before = window->frameGeometry();
-    QAction* onTop = window->action(ui::texts::kMenuKeepOnTop);
+    QAction* onTop = window->commandMenu().action(ui::texts::kMenuKeepOnTop);
     onTop->trigger();
     ASSERT_TRUE(uitest::waitFor([this] { return hasState(window.get(), "_NET_WM_STATE_ABOVE"); }));
     EXPECT_TRUE(window->isVisible());
@@ -136,17 +136,17 @@ TEST_F(WindowTest, KeepOnTopSwitchesInPlaceAndTwiceLeavesTheWindowAsItWas) {
 }
 
 TEST_F(WindowTest, ShowingFromTheTrayDoesNotKeepTheWindowOnTop) {
-    window->onTrayEvent(ui::kTrayLeftRelease);
+    window->tray().onTrayEvent(ui::kTrayLeftRelease);
     EXPECT_FALSE(window->isVisible());
-    window->onTrayEvent(ui::kTrayLeftRelease);
+    window->tray().onTrayEvent(ui::kTrayLeftRelease);
     EXPECT_TRUE(window->isVisible());
     uitest::waitFor([] { return false; }, 300);
     EXPECT_FALSE(hasState(window.get(), "_NET_WM_STATE_ABOVE"));
 }
 
 TEST_F(WindowTest, TheReplayPanelHasNoTitleAndAnOuterSizeOf343By63) {
-    window->openPanel();
-    ui::ReplayPanel* panel = window->replayPanel();
+    window->replayHost().openPanel();
+    ui::ReplayPanel* panel = window->replayHost().panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(uitest::waitFor([panel] { return framed(panel); }));
     ASSERT_TRUE(uitest::waitFor([panel] {
@@ -156,7 +156,7 @@ TEST_F(WindowTest, TheReplayPanelHasNoTitleAndAnOuterSizeOf343By63) {
     EXPECT_EQ(property(panel, "_NET_WM_NAME"), QByteArray());
     EXPECT_FALSE(hasState(panel, "_NET_WM_STATE_ABOVE"));
     EXPECT_TRUE(hasState(panel, "_NET_WM_STATE_SKIP_TASKBAR"));
-    window->closePanel();
+    window->replayHost().closePanel();
 }
 
 // Guards against the panel's own X window turning the main window's children into native
@@ -179,11 +179,11 @@ TEST_F(WindowTest, OpeningThePanelLeavesTheBoardWithoutNativeWindows) {
                                       native.mid(0, 5).join(u' ').toStdString() + " …";
     };
     ASSERT_EQ(nativeChildren(), std::string());
-    window->openPanel();
-    ASSERT_NE(window->replayPanel(), nullptr);
-    EXPECT_NE(window->replayPanel()->internalWinId(), 0u);
+    window->replayHost().openPanel();
+    ASSERT_NE(window->replayHost().panel(), nullptr);
+    EXPECT_NE(window->replayHost().panel()->internalWinId(), 0u);
     EXPECT_EQ(nativeChildren(), std::string());
-    window->closePanel();
+    window->replayHost().closePanel();
     // A new board's tiles, made after a replay, too.
     engine::newGame(window->game());
     EXPECT_EQ(nativeChildren(), std::string());

@@ -52,7 +52,7 @@ TEST_F(WindowTest, WhatWaylandLeavesToTheCompositorIsSkippedSilently) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
     ASSERT_TRUE(uitest::waitFor([this] { return window->windowHandle()->isExposed(); }));
 
-    QAction* onTop = window->action(ui::texts::kMenuKeepOnTop);
+    QAction* onTop = window->commandMenu().action(ui::texts::kMenuKeepOnTop);
     onTop->trigger();
     ASSERT_TRUE(uitest::waitFor([this] { return window->keepOnTop(); }));
     onTop->trigger();
@@ -60,27 +60,27 @@ TEST_F(WindowTest, WhatWaylandLeavesToTheCompositorIsSkippedSilently) {
 
     // A box above all windows, answered by its default button.
     uitest::BoxAnswerer answerer;
-    window->action(ui::texts::kMenuAbout)->trigger();
+    window->commandMenu().action(ui::texts::kMenuAbout)->trigger();
     ASSERT_TRUE(uitest::waitFor([&answerer] { return answerer.texts.size() == 1; }));
 
     // The replay panel docked below the main window.
-    window->openPanel();
-    ui::ReplayPanel* panel = window->replayPanel();
+    window->replayHost().openPanel();
+    ui::ReplayPanel* panel = window->replayHost().panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(uitest::waitFor([panel] { return panel->windowHandle()->isExposed(); }));
-    window->closePanel();
+    window->replayHost().closePanel();
 
     // Hidden to the tray and shown again, brought to the front; a new game centres the window.
-    window->onTrayEvent(ui::kTrayLeftRelease);
+    window->tray().onTrayEvent(ui::kTrayLeftRelease);
     ASSERT_FALSE(window->isVisible());
-    window->onTrayEvent(ui::kTrayLeftRelease);
+    window->tray().onTrayEvent(ui::kTrayLeftRelease);
     ASSERT_TRUE(uitest::waitFor([this] { return window->windowHandle()->isExposed(); }));
     engine::newGame(window->game());
     ASSERT_TRUE(uitest::waitFor([this] { return window->isVisible(); }));
 
-    window->onTrayEvent(ui::kTrayContext);
-    ASSERT_TRUE(uitest::waitFor([this] { return window->popupMenu()->isVisible(); }));
-    window->popupMenu()->hide();
+    window->tray().onTrayEvent(ui::kTrayContext);
+    ASSERT_TRUE(uitest::waitFor([this] { return window->commandMenu().menu()->isVisible(); }));
+    window->commandMenu().menu()->hide();
     uitest::waitFor([] { return false; }, 300); // what the compositor answers comes back
     EXPECT_TRUE(printed().isEmpty()) << printed().join(QLatin1Char('\n')).toStdString();
 }
