@@ -5,6 +5,13 @@ include(GNUInstallDirs)
 set(QUORVANE_APP_ID example.talbrisk.Quorvane)
 set(QUORVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
 
+# Directories get Debian's modes (0755) whatever the umask of whoever builds; files get their
+# modes from the install rules anyway.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+include(${CMAKE_CURRENT_LIST_DIR}/metainfo.cmake)
+
 # `cmake --install` puts the program into bin/ of the prefix (CMAKE_INSTALL_BINDIR); the Debian
 # package puts it into /usr/games, where Debian keeps games. The package's copy is a component
 # of its own that only cpack installs (see packaging.cmake). The desktop entry starts the
@@ -16,8 +23,7 @@ endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${QUORVANE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/${QUORVANE_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${QUORVANE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(_size IN LISTS QUORVANE_ICON_SIZES)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/${_size}x${_size}/apps/${QUORVANE_APP_ID}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)

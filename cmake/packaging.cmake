@@ -9,6 +9,7 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "http://www.talbrisk.example")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 # Everything `cmake --install` installs, except that the program goes to /usr/games instead of
 # /usr/bin (install.cmake).

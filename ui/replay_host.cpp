@@ -1,6 +1,7 @@
 // The replay's panel, clipboard and prompts.
 #include "replay_host.h"
 
+#include "ui/clipboard_text.h"
 #include "ui/main_window.h"
 #include "ui/toolkit.h"
 #include "ui/ui_texts.h"
@@ -39,7 +40,7 @@ bool ReplayHost::programEnding() {
 std::string ReplayHost::clipboardText() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QString text = clipboard != nullptr ? clipboard->text() : QString();
-    return text.toStdString(); // the driver converts the line ends
+    return clipboardUtf8(text); // the driver converts the line ends
 }
 
 replay::TextPieces ReplayHost::clipboardPieces() {
@@ -55,8 +56,7 @@ replay::TextPieces ReplayHost::clipboardPieces() {
         if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate()) {
             ++n;
         }
-        const QByteArray piece = QStringView(text).sliced(at, n).toUtf8();
-        out.append(piece.constData(), static_cast<std::size_t>(piece.size()));
+        appendClipboardUtf8(QStringView(text).sliced(at, n), out);
         at += n;
         return true;
     };

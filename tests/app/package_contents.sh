@@ -26,15 +26,26 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 [[ $(field Maintainer) == *"@talbrisk.example>" ]] || fail "Maintainer: $(field Maintainer)"
-depends=$(field Depends)
-for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 fonts-wqy-zenhei; do
-    [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* || ", $depends," == *", $dep |"* ]] ||
-        fail "Depends lacks $dep: $depends"
-done
-
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$deb" "$tree"
+
+# Depends names the package of each library the program links, as this release names it
+# (Debian 13 renamed many for its 64-bit time_t: libqt6core6t64), and the font.
+depends=$(field Depends)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+needed=$(objdump -p "$tree/usr/games/quorvane" | awk '$1 == "NEEDED" {print $2}')
+grep -q '^libQt6Core\.so' <<<"$needed" || fail "the program links no Qt: $needed"
+libraries=()
+for soname in $needed; do
+    owner=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | head -n 1 | cut -d: -f1)
+    [ -n "$owner" ] || fail "no installed package holds $soname"
+    libraries+=("$owner")
+done
+for dep in "${libraries[@]}" fonts-wqy-zenhei; do
+    [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* || ", $depends," == *", $dep |"* ]] ||
+        fail "Depends lacks $dep: $depends"
+done
 file -b "$tree/usr/games/quorvane" | grep -q ', stripped' || fail "packaged program is not stripped"
 doc=$tree/usr/share/doc/quorvane
 logged=$(dpkg-parsechangelog -l "$doc/changelog.gz" -S Version 2>&1) || fail "changelog.gz: $logged"
@@ -43,3 +54,4 @@ th=$(zcat "$tree/usr/share/man/man6/quorvane.6.gz" | grep -m1 '^\.TH ')
 [[ $th == '.TH QUORVANE 6 '*" \"quorvane $version\" "* ]] || fail "manual page header: $th"
 echo "package $(basename "$deb"): $(wc -l <"$expected") files, $(stat -c %s "$deb") bytes"
 echo "Depends: $depends"
+echo "linked libraries' packages, all in Depends: $(printf '%s\n' "${libraries[@]}" | sort -u | paste -sd' ')"

@@ -122,10 +122,9 @@ const ClipboardCase kCases[] = {
      [] {
          return QStringLiteral("1,91\n") + QChar(0xD800) + QStringLiteral("5,6\n") + QChar(0xDC00);
      },
-     true,
-     2,
-     1,
-     {}},
+     true, 2, 1,
+     // Each lone surrogate reads as '?' on every Qt version.
+     QStringLiteral("第 2 步出错(数字超出范围，最小值 1；最大值 100)：?5,6")},
     {"ten_mb_valid",
      [] { return repeated(QStringLiteral("1,91\n91,11\n"), 10 << 20); },
      true,

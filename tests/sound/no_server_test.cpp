@@ -31,7 +31,10 @@ void ensureApp() {
 class CapturedStderr {
 public:
     CapturedStderr() {
-        file_.open();
+        if (!file_.open()) {
+            ADD_FAILURE() << "cannot create a file for the standard error";
+            return;
+        }
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
         dup2(file_.handle(), STDERR_FILENO);

@@ -101,9 +101,9 @@ session_wait 200 panel_below ||
         "expected 343 63 at $((main_x + (main_w - 343) / 2)), $((main_y + main_h))"
 echo "replay panel: frame $(outer_rect "$panel")"
 
-if [ -s "$APP_LOG" ]; then
+if [ -n "$(game_printed "$APP_LOG")" ]; then
     echo "the game printed:" >&2
-    cat "$APP_LOG" >&2
+    game_printed "$APP_LOG" >&2
     fail "the console is not silent"
 fi
 echo "mutter session: X11 window through Xwayland, centred, keep-on-top, panel docked; silent"

@@ -8,6 +8,20 @@ SESSION_DIR=""
 
 session_fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Prints what the game printed into log $1, less the notes of Qt on states of this private session
+# that no program can change, each dropped by its exact text:
+# - Qt 6.11 asks the session bus for the desktop portal (for the GNOME theme's settings and to
+#   register the application), which a GNOME desktop runs and this private session has not;
+# - unstable's AT-SPI clients ask each application for GetApplicationBusAddress, which Qt 6.11's
+#   accessibility adaptor does not implement.
+game_printed() {
+    grep -vxF \
+        -e 'qt.qpa.theme.gnome: dbus reply error: [ "org.freedesktop.DBus.Error.ServiceUnknown" ] "The name org.freedesktop.portal.Desktop was not provided by any .service files"' \
+        -e 'qt.qpa.services: Failed to register with host portal QDBusError("org.freedesktop.DBus.Error.ServiceUnknown", "The name org.freedesktop.portal.Desktop was not provided by any .service files")' \
+        -e 'qt.accessibility.atspi: AtSpiAdaptor::applicationInterface does not implement "GetApplicationBusAddress" "/org/a11y/atspi/accessible/root"' \
+        "$1"
+}
+
 # Waits up to $1 tenths of a second for the command after it to succeed.
 session_wait() {
     local tenths=$1

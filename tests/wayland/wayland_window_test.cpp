@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QWindow>
 
@@ -22,7 +23,24 @@ QStringList& printed() {
     return messages;
 }
 
+// A note of Qt on a state of the platform that the game cannot change, dropped by its exact text
+// (a window's address aside): Qt 6.11 shows a pop-up menu without a grab, and says so, when the
+// window it belongs to has had no input from the compositor, as here, where no input device
+// ever reaches the window.
+bool isPlatformNote(const QMessageLogContext& context, const QString& text) {
+    static const QRegularExpression popupWithoutInput(
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            R"(Failed to create grabbing popup\. Ensure popup  QWidgetWindow\(0x[0-9a-f]+, )"
+            R"(name="QMenuClassWindow"\) has a transientParent set and that parent )"
+            R"(window has received input\.)")));
+    return QLatin1String(context.category) == QLatin1String("qt.qpa.wayland") &&
+           popupWithoutInput.match(text).hasMatch();
+}
+
 void recordMessage(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (isPlatformNote(context, text)) {
+        return;
+    }
     printed().append(QStringLiteral("%1: %2").arg(QString::fromUtf8(context.category), text));
 }
 

@@ -34,9 +34,9 @@ kill -0 "$app_pid" 2>/dev/null || { cat "$log" >&2; echo "FAIL: the game ended" 
 # under the default title.
 grep -qF "set_title(\"$DEFAULT_TITLE\")" "$SESSION_DIR/weston.log" ||
     { echo "FAIL: weston saw no Wayland window titled '$DEFAULT_TITLE'" >&2; exit 1; }
-if [ -s "$log" ]; then
+if [ -n "$(game_printed "$log")" ]; then
     echo "the game printed:" >&2
-    cat "$log" >&2
+    game_printed "$log" >&2
     echo "FAIL: the console is not silent" >&2
     exit 1
 fi
