@@ -78,12 +78,12 @@ constexpr std::size_t frames(int ms) {
 // - a clip asked for while the stream runs is mixed into the part that has not been played
 //   yet, from kMarginMs past the server's read position on, and that part is written again;
 // - the stream is paused (corked) once kIdleTailMs of silence has followed the last clip.
-constexpr int kTargetMs = 40;
-constexpr int kRequestMs = 10;
+constexpr int kTargetMs = 150;
+constexpr int kRequestMs = 20;
 constexpr int kMarginMs = 2;
 constexpr int kIdleTailMs = 250;
 // The mix kept of what was written, for rewriting what is still queued at the server.
-constexpr std::size_t kHistoryFrames = frames(4 * kTargetMs);
+constexpr std::size_t kHistoryFrames = frames(2 * kTargetMs);
 
 std::shared_ptr<const Clip> clipFromWave(QByteArrayView bytes) {
     const auto wave = parseWave(std::as_bytes(std::span(bytes.data(), bytes.size())));
@@ -304,8 +304,10 @@ private:
         historyStart_ = 0;
         history_.clear();
         mixer_ = std::make_unique<Mixer>(kRate);
-        if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_START_CORKED, nullptr,
-                                       nullptr) < 0) {
+        if (pa_stream_connect_playback(
+                stream_, nullptr, &attr,
+                static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS),
+                nullptr, nullptr) < 0) {
             closeStream();
             waiting_.clear();
         }
@@ -346,7 +348,8 @@ private:
         if (waiting_.empty() || !streamReady_ || timingAsked_) {
             return;
         }
-        if (pa_operation* op = pa_stream_update_timing_info(stream_, &PulseOutput::onTiming, this)) {
+        if (pa_operation* op =
+                pa_stream_update_timing_info(stream_, &PulseOutput::onTiming, this)) {
             timingAsked_ = true;
             pa_operation_unref(op);
         } else {
