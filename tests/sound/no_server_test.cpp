@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,38 @@ TEST(LostAudioServer, GoingAwayMidClipLeavesTheGameSilentAndResponsive) {
     }
     EXPECT_LT(life.elapsed(), 4000) << "the sound system stalled after losing its server";
     EXPECT_LT(slowestNs, 50'000'000) << "a call waited for the lost server";
+    EXPECT_EQ(console.text(), "") << "the sound system wrote to the console";
+}
+
+// Guards against a sound system that stays silent after its server has gone away and come
+// back (a desktop's sound server restarted): the next cue after the restart is heard.
+TEST(LostAudioServer, TheNextCueAfterARestartSounds) {
+    auto server = std::make_unique<sound_test::PulseServer>();
+    ASSERT_TRUE(server->running()) << server->error();
+    ensureApp();
+    CapturedStderr console;
+    sound::SoundSystem sound;
+    QCoreApplication::processEvents();
+    sound.playCue(engine::SoundCue::Click);
+    std::this_thread::sleep_for(300ms);
+    server.reset();
+    sound.playCue(engine::SoundCue::Click); // no server: dropped
+    std::this_thread::sleep_for(200ms);
+    // The new server's address replaces the old one in the environment, as a restarted
+    // desktop server's socket would come back at its place.
+    server = std::make_unique<sound_test::PulseServer>();
+    ASSERT_TRUE(server->running()) << server->error();
+    sound_test::MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+    const std::size_t mark = recorder.size();
+    sound.playCue(engine::SoundCue::Swap);
+    EXPECT_TRUE(recorder.waitFor(
+        [mark](const std::vector<std::int16_t>& s) {
+            return !sound_test::loudSpan(s, 328, mark).empty();
+        },
+        5s))
+        << "the cue after the restart was not heard";
+    recorder.stop();
     EXPECT_EQ(console.text(), "") << "the sound system wrote to the console";
 }
 
