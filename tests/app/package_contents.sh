@@ -27,7 +27,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 [[ $(field Maintainer) == *"@talbrisk.example>" ]] || fail "Maintainer: $(field Maintainer)"
 depends=$(field Depends)
-for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 fonts-wqy-zenhei; do
+for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libpulse0 fonts-wqy-zenhei; do
     [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* || ", $depends," == *", $dep |"* ]] ||
         fail "Depends lacks $dep: $depends"
 done

@@ -78,10 +78,10 @@ constexpr std::size_t frames(int ms) {
 // - a clip asked for while the stream runs is mixed into the part that has not been played
 //   yet, from kMarginMs past the server's read position on, and that part is written again;
 // - the stream is paused (corked) once kIdleTailMs of silence has followed the last clip.
-constexpr int kTargetMs = 150;
-constexpr int kRequestMs = 20;
+constexpr int kTargetMs = 500;
+constexpr int kRequestMs = 25;
 constexpr int kMarginMs = 2;
-constexpr int kIdleTailMs = 250;
+constexpr int kIdleTailMs = kTargetMs + 100;
 // The mix kept of what was written, for rewriting what is still queued at the server.
 constexpr std::size_t kHistoryFrames = frames(2 * kTargetMs);
 
