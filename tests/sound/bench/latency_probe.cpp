@@ -154,9 +154,17 @@ int main(int argc, char** argv) {
         waitQuiet(rec, 100ms);
         warm.push_back(measure());
     }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    // Printed before the program is ended: one that ignores SIGTERM is killed after 3 s.
     std::printf("cold_ms=%s warm_ms=%s\n", joined(cold).c_str(), joined(warm).c_str());
+    std::fflush(stdout);
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 300 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    if (kill(pid, 0) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     XCloseDisplay(dpy);
     return 0;
 }
