@@ -125,18 +125,31 @@ std::int16_t toSample(float x) {
 // ------------------------------------------------------------------------------------------
 // The audio thread's side: the mixer and the stream it feeds.
 //
-// Why libpulse, fed this way (measured at a PulseAudio null sink on this project's 2-core
-// build machine, from an input event to the first sample at the sink, against a plain libpulse
-// client that holds a 10 ms stream open, "the floor": 10-13 ms):
-// - Qt Multimedia's QAudioSink, fed 60 ms ahead every 40 ms: 85 ms (after quiet: 92 ms). It
-//   also loads FFmpeg on Qt 6.8 and later, which prints lines at every start.
-// - SDL2 with a 512-frame buffer: 14 ms, but a stream held open (and a thread waking) for as
-//   long as the device is open, and the library's own pipeline between us and the server.
-// - This stream: writes driven by the server's requests keep the mix 40 ms ahead, with a wake-up
-//   every 10 ms while something sounds (a quarter of the buffer to spare under full load);
-//   a new clip does not queue behind those 40 ms but is mixed into them from 2 ms past the
-//   server's read position, found by one timing query. So the latency no longer depends on
-//   the buffer: see scripts/bench for the figures beside the floor and beside the old code.
+// Why libpulse, fed this way. Measured with scripts/bench on this project's 2-core virtual build
+// machine (other builds running) at a PulseAudio null sink: from an XTest pointer move onto a
+// tile to the first sample at the sink's monitor, median [min-max] of 8 moves, in ms:
+//
+//   means                                          after quiet        100 ms after a cue
+//   a plain libpulse client with a 10 ms stream    10.8 [8.6-12.2]    11.2 [8.8-15.7]
+//   Qt Multimedia's QAudioSink, fed 60 ms ahead    83.0 [82.2-84.0]   122.8 [100.3-126.2]
+//     every 40 ms (the code before this one)
+//   SDL2's audio device, 512-frame buffer          15.2 [12.4-63.7]   17.7 [14.3-24.8]
+//   this stream                                     2.4 [1.4-3.2]      3.8 [3.2-6.6]
+//   this stream, both cores kept busy               1.9 [1.4-23.9]     7.6 [3.6-95.7]
+//
+// Qt Multimedia also loads FFmpeg on Qt 6.8 and later, which prints lines at every start, and
+// SDL2 keeps its thread waking every 12 ms for as long as its device is open.
+//
+// The latency no longer depends on the buffer. The server holds 500 ms of mix and asks for more
+// each time 25 ms of it has been played, so the audio thread may wake up to 475 ms late before
+// anything is lost (on this machine busy neighbours held it up for as long as 380 ms: 40 and
+// 150 ms buffers played gaps of silence); and a new clip does not queue behind that buffer but
+// is mixed into the part not yet played, from 2 ms past the read position that one timing
+// query returns, and that part is written again (PA_SEEK_ABSOLUTE; the server rewinds its sink
+// where it can, and drops what it has already played). PA_STREAM_EARLY_REQUESTS keeps the
+// sink's own latency near the 25 ms request size, so the read position stays close to what is
+// heard on a hardware sink too.
+//
 // When nothing sounds the stream is corked: the server sends nothing and nothing here wakes.
 // The server's connection stays open meanwhile (it costs no wake-up), so a cue after quiet only
 // needs the timing query, its write and the uncork.
