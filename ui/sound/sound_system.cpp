@@ -21,6 +21,7 @@
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -382,8 +383,13 @@ private:
             return;
         }
         const auto read = static_cast<std::uint64_t>(info->read_index) / kBytesPerFrame;
-        // A corked stream reads nothing until it is uncorked, right after the write.
-        o->place(o->corked_ ? read : read + frames(kMarginMs));
+        // A corked stream reads nothing until it is uncorked, right after the write. A running
+        // one has read on since the server answered: by as long as the answer took to be read
+        // here (a busy machine may hold this thread up for a while), which the server's time
+        // stamp tells. Placed behind that, the clip's head would be dropped as already played.
+        const pa_usec_t since = o->corked_ ? 0 : pa_timeval_age(&info->timestamp);
+        const std::uint64_t late = std::min<pa_usec_t>(since, 2'000'000) * kRate / 1'000'000;
+        o->place(o->corked_ ? read : read + late + frames(kMarginMs));
     }
 
     // Starts the waiting clips at stream frame `at`: their heads are mixed into the part
