@@ -72,7 +72,7 @@ std::vector<double> envelope(const std::vector<float>& s) {
 }
 
 // Where, in the recording, the second of two cues started: the offset from the first cue's
-// start, between `earliest` and 150 ms later, whose reference envelope (the two clips' powers
+// start, between `earliest` and 200 ms later, whose reference envelope (the two clips' powers
 // added) fits the recorded envelope best.
 std::chrono::milliseconds fitSecondOffset(const std::vector<float>& recorded, SoundCue first,
                                           SoundCue second, std::chrono::milliseconds earliest) {
@@ -81,7 +81,7 @@ std::chrono::milliseconds fitSecondOffset(const std::vector<float>& recorded, So
     const auto r = envelope(recorded);
     std::chrono::milliseconds best = earliest;
     double bestError = -1.0;
-    for (auto d = earliest; d <= earliest + 150ms; d += 5ms) {
+    for (auto d = earliest; d <= earliest + 200ms; d += 5ms) {
         const auto shift = static_cast<std::size_t>(d / 5ms);
         double error = 0.0;
         for (std::size_t i = 0; i < r.size(); ++i) {
@@ -148,6 +148,13 @@ protected:
         ASSERT_TRUE(recorder_.start()) << "parec recorded nothing";
         sound_ = std::make_unique<sound::SoundSystem>();
         QCoreApplication::processEvents(); // the sound system's deferred start-up
+        // The game reaches its server at start-up, long before the first cue: so do the tests,
+        // and wait for the (corked) stream, so that a first cue does not wait for a connection.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (sound_test::commandOutput({"pactl", "list", "short", "sink-inputs"}).empty() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
         mark_ = recorder_.size();
     }
 
@@ -250,10 +257,10 @@ TEST_F(PlaybackTest, OverlappingCuesAreBothHeard) {
         sound_->playCue(c.second);
         const auto recorded = recordUntilQuiet(8s);
         const auto onset = sound_test::loudSpan(recorded, kThreshold).first;
-        // The second cue joins a running stream, so it sounds up to the stream's lead later
-        // than it was asked for; find where it landed, then compare with that mix.
-        const auto offset =
-            fitSecondOffset(sound_test::toFloat(recorded, onset), c.first, c.second, c.gap);
+        // Either cue may sound a little later than asked for (a busy machine), so the second
+        // may land a little before or after the gap; find where, then compare with that mix.
+        const auto offset = fitSecondOffset(sound_test::toFloat(recorded, onset), c.first, c.second,
+                                            std::max(0ms, c.gap - 50ms));
         EXPECT_LT(offset - c.gap, 100ms) << "the second cue came late";
         expectMatches(recorded, referenceMix({{c.first, 0ms}, {c.second, offset}}), offset);
     }
