@@ -383,23 +383,24 @@ TEST_F(PlaybackTest, CuesSoundWithinMillisecondsOfTheFloor) {
     };
     constexpr int kEvents = 8;
 
-    std::vector<double> floor;
-    {
-        sound_test::FloorClient client;
-        ASSERT_TRUE(client.ready()) << "the floor client found no server";
-        for (int i = 0; i < kEvents; ++i) {
-            waitQuiet(150ms);
-            floor.push_back(delay([&] { return client.trigger(); }));
-        }
-    }
     auto cue = [this] {
         const auto now = Clock::now();
         sound_->playCue(SoundCue::Click);
         return now;
     };
+    // Each round measures the floor (a client of its own, gone before the game's cues), a cue
+    // after a quiet second and one right after it, so that a change in the machine's load
+    // weighs on all three alike.
+    std::vector<double> floor;
     std::vector<double> cold;
     std::vector<double> warm;
     for (int i = 0; i < kEvents; ++i) {
+        {
+            sound_test::FloorClient client;
+            ASSERT_TRUE(client.ready()) << "the floor client found no server";
+            waitQuiet(150ms);
+            floor.push_back(delay([&] { return client.trigger(); }));
+        }
         waitQuiet(1000ms);
         cold.push_back(delay(cue));
         // Warm: the next cue follows shortly after the last one has been heard to its end.
