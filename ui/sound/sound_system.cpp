@@ -146,9 +146,9 @@ std::int16_t toSample(float x) {
 // anything is lost (on this machine busy neighbours held it up for as long as 380 ms: 40 and
 // 150 ms buffers played gaps of silence); and a new clip does not queue behind that buffer but
 // is mixed into the part not yet played, from 2 ms past the read position that one timing
-// query returns, and that part is written again (PA_SEEK_ABSOLUTE; the server rewinds its sink
-// where it can, and drops what it has already played). PA_STREAM_EARLY_REQUESTS keeps the
-// sink's own latency near the 25 ms request size, so the read position stays close to what is
+// query returns, and that part is written again (PA_SEEK_RELATIVE_ON_READ, so that a write that
+// arrives late delays the clip rather than cutting its head off). PA_STREAM_EARLY_REQUESTS keeps
+// the sink's own latency near the 25 ms request size, so the read position stays close to what is
 // heard on a hardware sink too.
 //
 // When nothing sounds the stream is corked: the server sends nothing and nothing here wakes.
@@ -315,6 +315,8 @@ private:
         corked_ = true;
         streamReady_ = false;
         written_ = 0;
+        skew_ = 0;
+        seekTo_.reset();
         historyStart_ = 0;
         history_.clear();
         mixer_ = std::make_unique<Mixer>(kRate);
@@ -367,7 +369,7 @@ private:
             timingAsked_ = true;
             pa_operation_unref(op);
         } else {
-            place(written_);
+            append();
         }
     }
 
@@ -379,22 +381,51 @@ private:
         }
         const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
         if (!info || info->read_index_corrupt || info->read_index < 0) {
-            o->place(o->written_);
+            o->append();
             return;
         }
-        const auto read = static_cast<std::uint64_t>(info->read_index) / kBytesPerFrame;
+        // Where the server's stream positions and this mix's differ (by how much later than
+        // reckoned earlier clips landed), from the server's write position.
+        if (!info->write_index_corrupt) {
+            o->skew_ = info->write_index / static_cast<std::int64_t>(kBytesPerFrame) -
+                       static_cast<std::int64_t>(o->written_);
+        }
+        const std::int64_t read =
+            info->read_index / static_cast<std::int64_t>(kBytesPerFrame) - o->skew_;
         // A corked stream reads nothing until it is uncorked, right after the write. A running
         // one has read on since the server answered: by as long as the answer took to be read
         // here (a busy machine may hold this thread up for a while), which the server's time
-        // stamp tells. Placed behind that, the clip's head would be dropped as already played.
+        // stamp tells.
         const pa_usec_t since = o->corked_ ? 0 : pa_timeval_age(&info->timestamp);
-        const std::uint64_t late = std::min<pa_usec_t>(since, 2'000'000) * kRate / 1'000'000;
-        o->place(o->corked_ ? read : read + late + frames(kMarginMs));
+        const std::uint64_t ahead =
+            o->corked_
+                ? 0
+                : std::min<pa_usec_t>(since, 2'000'000) * kRate / 1'000'000 + frames(kMarginMs);
+        o->place(static_cast<std::uint64_t>(std::max<std::int64_t>(read, 0)) + ahead, ahead);
     }
 
-    // Starts the waiting clips at stream frame `at`: their heads are mixed into the part
-    // already written from there on, which is written again; the rest follows with the mix.
-    void place(std::uint64_t at) {
+    // Without the server's read position: the waiting clips start after what was written.
+    void append() {
+        for (const Waiting& w : waiting_) {
+            mixer_->add(w.clip);
+        }
+        waiting_.clear();
+        idleFrames_ = 0;
+        if (corked_) {
+            corked_ = false;
+            if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) {
+                pa_operation_unref(op);
+            }
+        }
+    }
+
+    // Starts the waiting clips at frame `at` of the mix, reckoned to be `ahead` frames past the
+    // server's read position: their heads are mixed into the part already written from there
+    // on, which is written again; the rest follows with the mix. The server puts that write
+    // `ahead` past where it reads when the write arrives (PA_SEEK_RELATIVE_ON_READ), so however
+    // late it arrives, no clip loses its head: the clip starts that much later (and the sound
+    // already playing repeats as much), and the server's positions run on by that much.
+    void place(std::uint64_t at, std::uint64_t ahead) {
         const auto now = Clock::now();
         std::erase_if(waiting_, [now](const Waiting& w) { return now - w.asked > kStaleAfter; });
         if (waiting_.empty()) {
@@ -407,7 +438,7 @@ private:
             history_.clear();
             historyStart_ = at;
             written_ = at;
-            seekTo_ = at;
+            seekTo_ = ahead;
             for (const Waiting& w : waiting_) {
                 mixer_->add(w.clip);
             }
@@ -430,7 +461,8 @@ private:
                 scratchInt_[i] = toSample(history_[offset + i]);
             }
             pa_stream_write(stream_, scratchInt_.data(), n * kBytesPerFrame, nullptr,
-                            static_cast<std::int64_t>(at * kBytesPerFrame), PA_SEEK_ABSOLUTE);
+                            static_cast<std::int64_t>(ahead * kBytesPerFrame),
+                            PA_SEEK_RELATIVE_ON_READ);
         }
         waiting_.clear();
         idleFrames_ = 0;
@@ -468,7 +500,8 @@ private:
         std::transform(scratchFloat_.begin(), scratchFloat_.end(), scratchInt_.begin(), toSample);
         if (seekTo_) {
             pa_stream_write(stream_, scratchInt_.data(), count * kBytesPerFrame, nullptr,
-                            static_cast<std::int64_t>(*seekTo_ * kBytesPerFrame), PA_SEEK_ABSOLUTE);
+                            static_cast<std::int64_t>(*seekTo_ * kBytesPerFrame),
+                            PA_SEEK_RELATIVE_ON_READ);
             seekTo_.reset();
         } else {
             pa_stream_write(stream_, scratchInt_.data(), count * kBytesPerFrame, nullptr, 0,
@@ -511,10 +544,11 @@ private:
     bool timingAsked_ = false;
     std::vector<Waiting> waiting_; // handed over, not yet started in the stream
     std::unique_ptr<Mixer> mixer_;
-    std::vector<float> history_;     // the mix of stream frames [historyStart_, written_)
-    std::uint64_t historyStart_ = 0; // in stream frames
-    std::uint64_t written_ = 0;      // the stream's write position, in frames
-    std::optional<std::uint64_t> seekTo_;
+    std::vector<float> history_;          // the mix of stream frames [historyStart_, written_)
+    std::uint64_t historyStart_ = 0;      // in stream frames
+    std::uint64_t written_ = 0;           // the stream's write position, in frames
+    std::optional<std::uint64_t> seekTo_; // the next write goes this far past the read position
+    std::int64_t skew_ = 0;               // the server's stream position of mix frame 0
     std::size_t idleFrames_ = 0;
     std::vector<float> scratchFloat_;
     std::vector<std::int16_t> scratchInt_;
