@@ -395,13 +395,12 @@ private:
         // A corked stream reads nothing until it is uncorked, right after the write. A running
         // one has read on since the server answered: by as long as the answer took to be read
         // here (a busy machine may hold this thread up for a while), which the server's time
-        // stamp tells.
+        // stamp tells; the mix is rewritten from there on, and the server puts that write
+        // kMarginMs past where it reads when the write arrives.
         const pa_usec_t since = o->corked_ ? 0 : pa_timeval_age(&info->timestamp);
-        const std::uint64_t ahead =
-            o->corked_
-                ? 0
-                : std::min<pa_usec_t>(since, 2'000'000) * kRate / 1'000'000 + frames(kMarginMs);
-        o->place(static_cast<std::uint64_t>(std::max<std::int64_t>(read, 0)) + ahead, ahead);
+        const std::uint64_t late = std::min<pa_usec_t>(since, 2'000'000) * kRate / 1'000'000;
+        const std::uint64_t ahead = o->corked_ ? 0 : frames(kMarginMs);
+        o->place(static_cast<std::uint64_t>(std::max<std::int64_t>(read, 0)) + late + ahead, ahead);
     }
 
     // Without the server's read position: the waiting clips start after what was written.
@@ -419,12 +418,13 @@ private:
         }
     }
 
-    // Starts the waiting clips at frame `at` of the mix, reckoned to be `ahead` frames past the
-    // server's read position: their heads are mixed into the part already written from there
-    // on, which is written again; the rest follows with the mix. The server puts that write
-    // `ahead` past where it reads when the write arrives (PA_SEEK_RELATIVE_ON_READ), so however
-    // late it arrives, no clip loses its head: the clip starts that much later (and the sound
-    // already playing repeats as much), and the server's positions run on by that much.
+    // Starts the waiting clips at frame `at` of the mix, reckoned to be where the server will
+    // read `ahead` frames before the write arrives: their heads are mixed into the part already
+    // written from there on, which is written again; the rest follows with the mix. The server
+    // puts that write `ahead` past where it reads when it arrives (PA_SEEK_RELATIVE_ON_READ), so
+    // a write later than reckoned never cuts a clip's head: the clip starts that much later
+    // (the sound already playing repeats as much), and the server's positions run on by that
+    // much more than the mix's.
     void place(std::uint64_t at, std::uint64_t ahead) {
         const auto now = Clock::now();
         std::erase_if(waiting_, [now](const Waiting& w) { return now - w.asked > kStaleAfter; });
