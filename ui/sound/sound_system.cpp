@@ -418,9 +418,9 @@ private:
         }
     }
 
-    // Starts the waiting clips at frame `at` of the mix, reckoned to be where the server will
-    // read `ahead` frames before the write arrives: their heads are mixed into the part already
-    // written from there on, which is written again; the rest follows with the mix. The server
+    // Starts the waiting clips at frame `at` of the mix, reckoned to lie `ahead` frames past
+    // where the server will read when the write arrives: their heads are mixed into the part
+    // already written from there on, which is written again; the rest follows. The server
     // puts that write `ahead` past where it reads when it arrives (PA_SEEK_RELATIVE_ON_READ), so
     // a write later than reckoned never cuts a clip's head: the clip starts that much later
     // (the sound already playing repeats as much), and the server's positions run on by that
