@@ -131,12 +131,12 @@ std::int16_t toSample(float x) {
 // tile to the first sample at the sink's monitor, median [min-max] of 8 moves, in ms:
 //
 //   means                                          after quiet        100 ms after a cue
-//   a plain libpulse client with a 10 ms stream    10.8 [8.6-12.2]    11.2 [8.8-15.7]
-//   Qt Multimedia's QAudioSink, fed 60 ms ahead    83.0 [82.2-84.0]   122.8 [100.3-126.2]
+//   a plain libpulse client with a 10 ms stream    10.6 [9.1-12.4]    10.6 [9.4-11.2]
+//   Qt Multimedia's QAudioSink, fed 60 ms ahead    83.5 [83.1-128.8]  125.9 [123.2-163.1]
 //     every 40 ms (the code before this one)
 //   SDL2's audio device, 512-frame buffer          15.2 [12.4-63.7]   17.7 [14.3-24.8]
-//   this stream                                     2.4 [1.4-3.2]      3.8 [3.2-6.6]
-//   this stream, both cores kept busy               1.9 [1.4-23.9]     7.6 [3.6-95.7]
+//   this stream                                     2.8 [1.6-38.6]     4.8 [3.5-84.5]
+//   this stream, both cores kept busy               5.0 [1.6-15.5]     4.4 [3.1-5.8]
 //
 // Qt Multimedia also loads FFmpeg on Qt 6.8 and later, which prints lines at every start, and
 // SDL2 keeps its thread waking every 12 ms for as long as its device is open.
