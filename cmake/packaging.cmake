@@ -37,18 +37,16 @@ to exactly 100. A report gives the moves and the time taken.
 Every move is logged, and a copied log replays move by move with all its
 animations; three built-in solutions show how the board is cleared.")
 
-# Dependencies. dpkg-shlibdeps finds the libraries the program links (Qt's Core, Gui, Widgets
-# and Multimedia, libxcb); what the program needs at run time but does not link is added here.
-# Debian 12's libqt6gui6 carries the xcb platform plugin and the PNG reader (the program's
-# icons are PNG, compiled in), and libqt6multimedia6 carries the PulseAudio back end that the
-# program's sound stream uses (QAudioSink; the FFmpeg and GStreamer plugins serve media
-# players only and are not loaded).
+# Dependencies. dpkg-shlibdeps finds the libraries the program links (Qt's Core, Gui and
+# Widgets, libxcb, and PulseAudio's client library libpulse0, which plays the sound); what the
+# program needs at run time but does not link is added here. Debian 12's libqt6gui6 carries the
+# xcb platform plugin and the PNG reader (the program's icons are PNG, compiled in).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Depends: a font with the Chinese glyphs. The window title, the menus, the boxes and the
 # tiles' preferred faces are Chinese; the three are the faces the tiles ask for by name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei | fonts-noto-cjk | fonts-arphic-uming")
 # Recommends, each of them making the game better wherever it is installed:
-# - a sound server: Qt Multimedia plays through PulseAudio's client library, which reaches
+# - a sound server: the game plays through PulseAudio's client library, which reaches
 #   PipeWire's PulseAudio service or PulseAudio itself; without one the game plays silently.
 # - Qt's own translations: the boxes' buttons and the step box's context menu in the player's
 #   language (确定, 取消 on a Chinese desktop) instead of English.

@@ -100,4 +100,30 @@ TEST(Mixer, LimitsTheSumAndNeverDropsAPlayingVoice) {
     EXPECT_EQ(m.activeVoices(), 1u);
 }
 
+// Guards against a seam where a clip's head is mixed apart from the rest (a clip started in
+// sound already sent on): the head, then the clip added with that many frames skipped, give the
+// same samples as the clip played whole; a clip skipped past its end is refused.
+TEST(Mixer, AClipGoesOnWhereItsHeadEnded) {
+    auto ramp = std::make_shared<sound::Clip>();
+    ramp->sampleRate = 11025;
+    for (int i = 0; i < 2000; ++i) {
+        ramp->samples.push_back(static_cast<float>(i) / 4000.0f);
+    }
+    sound::Mixer whole(44100);
+    ASSERT_TRUE(whole.add(ramp));
+    const auto want = renderAll(whole, 9000, 512);
+
+    sound::Mixer head(44100);
+    ASSERT_TRUE(head.add(ramp));
+    auto got = renderAll(head, 1234, 1234);
+    sound::Mixer rest(44100);
+    ASSERT_TRUE(rest.add(ramp, 1234));
+    const auto tail = renderAll(rest, 9000 - 1234, 512);
+    got.insert(got.end(), tail.begin(), tail.end());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        ASSERT_NEAR(got[i], want[i], 1e-6) << i;
+    }
+    EXPECT_FALSE(rest.add(ramp, 8000)) << "2000 samples at a quarter of the rate last 8000 frames";
+}
+
 } // namespace

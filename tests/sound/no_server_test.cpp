@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,24 +61,33 @@ private:
     int saved_ = -1;
 };
 
-// Calls every cue and playWave a number of times; the slowest call, in nanoseconds. A call that
-// waited for the server would take a connection timeout, hundreds of milliseconds or more;
-// the bound of 50 ms leaves room for a sanitizer build on a busy machine.
-qint64 playEverything(sound::SoundSystem& sound, int rounds) {
+// Calls every cue and playWave a number of times; the calls' durations, in nanoseconds, sorted.
+std::vector<qint64> playEverything(sound::SoundSystem& sound, int rounds) {
     const QByteArray wave = sound::SoundSystem::cueWave(engine::SoundCue::Removal);
-    qint64 slowest = 0;
+    std::vector<qint64> took;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < engine::kSoundCueCount; ++i) {
             QElapsedTimer t;
             t.start();
             sound.playCue(static_cast<engine::SoundCue>(i));
             sound.playWave(wave);
-            slowest = std::max(slowest, t.nsecsElapsed());
+            took.push_back(t.nsecsElapsed());
         }
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(10ms);
     }
-    return slowest;
+    std::sort(took.begin(), took.end());
+    return took;
+}
+
+// A call that waited for the server would take a connection timeout, hundreds of milliseconds
+// or more, and every call after the server went would wait alike; a busy machine may hold up
+// a few calls for a while. So: at least nine calls in ten within 50 ms (room for a sanitizer
+// build on a busy machine), and none beyond a second.
+void expectPrompt(const std::vector<qint64>& took) {
+    ASSERT_FALSE(took.empty());
+    EXPECT_LT(took[took.size() * 9 / 10], 50'000'000) << "calls waited for the server";
+    EXPECT_LT(took.back(), 1'000'000'000) << "a call waited for the server";
 }
 
 // Guards against a crash, a stall or console messages when the audio server dies while a clip
@@ -86,7 +97,7 @@ TEST(LostAudioServer, GoingAwayMidClipLeavesTheGameSilentAndResponsive) {
     ASSERT_TRUE(server->running()) << server->error();
     ensureApp();
     CapturedStderr console;
-    qint64 slowestNs = 0;
+    std::vector<qint64> took;
     QElapsedTimer life;
     life.start();
     {
@@ -95,10 +106,42 @@ TEST(LostAudioServer, GoingAwayMidClipLeavesTheGameSilentAndResponsive) {
         sound.playCue(engine::SoundCue::Victory);
         std::this_thread::sleep_for(300ms);
         server.reset(); // the server is stopped with the clip still sounding
-        slowestNs = playEverything(sound, 20);
+        took = playEverything(sound, 20);
     }
     EXPECT_LT(life.elapsed(), 4000) << "the sound system stalled after losing its server";
-    EXPECT_LT(slowestNs, 50'000'000) << "a call waited for the lost server";
+    expectPrompt(took);
+    EXPECT_EQ(console.text(), "") << "the sound system wrote to the console";
+}
+
+// Guards against a sound system that stays silent after its server has gone away and come
+// back (a desktop's sound server restarted): the next cue after the restart is heard.
+TEST(LostAudioServer, TheNextCueAfterARestartSounds) {
+    auto server = std::make_unique<sound_test::PulseServer>();
+    ASSERT_TRUE(server->running()) << server->error();
+    ensureApp();
+    CapturedStderr console;
+    sound::SoundSystem sound;
+    QCoreApplication::processEvents();
+    sound.playCue(engine::SoundCue::Click);
+    std::this_thread::sleep_for(300ms);
+    server.reset();
+    sound.playCue(engine::SoundCue::Click); // no server: dropped
+    std::this_thread::sleep_for(200ms);
+    // The new server's address replaces the old one in the environment, as a restarted
+    // desktop server's socket would come back at its place.
+    server = std::make_unique<sound_test::PulseServer>();
+    ASSERT_TRUE(server->running()) << server->error();
+    sound_test::MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+    const std::size_t mark = recorder.size();
+    sound.playCue(engine::SoundCue::Swap);
+    EXPECT_TRUE(recorder.waitFor(
+        [mark](const std::vector<std::int16_t>& s) {
+            return !sound_test::loudSpan(s, 328, mark).empty();
+        },
+        5s))
+        << "the cue after the restart was not heard";
+    recorder.stop();
     EXPECT_EQ(console.text(), "") << "the sound system wrote to the console";
 }
 
@@ -110,18 +153,18 @@ TEST(NoAudioServer, PlaysNothingSaysNothingAndNeverStalls) {
     setenv("XDG_RUNTIME_DIR", "/nonexistent/quorvane", 1);
     ensureApp();
     CapturedStderr console;
-    qint64 slowestNs = 0;
+    std::vector<qint64> took;
     QElapsedTimer life;
     life.start();
     {
         sound::SoundSystem sound;
         QCoreApplication::processEvents();
-        slowestNs = playEverything(sound, 20);
+        took = playEverything(sound, 20);
     }
     EXPECT_LT(life.elapsed(), 3000) << "making, using and ending the sound system stalled";
     // The sound system hushes only its own messages, not the program's.
     qWarning("a message of the program's own");
-    EXPECT_LT(slowestNs, 50'000'000) << "a call waited for the missing server";
+    expectPrompt(took);
     EXPECT_EQ(console.text(), "a message of the program's own\n")
         << "the sound system wrote to the console, or swallowed another message";
 }

@@ -1,5 +1,6 @@
 // End-to-end playback: the real SoundSystem plays into a private PulseAudio null sink whose
 // monitor is recorded, and the recording is compared with the clips themselves.
+#include "floor_client.h"
 #include "pulse_server.h"
 
 #include "support/recording_view.h"
@@ -13,8 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -65,7 +72,7 @@ std::vector<double> envelope(const std::vector<float>& s) {
 }
 
 // Where, in the recording, the second of two cues started: the offset from the first cue's
-// start, between `earliest` and 150 ms later, whose reference envelope (the two clips' powers
+// start, between `earliest` and 200 ms later, whose reference envelope (the two clips' powers
 // added) fits the recorded envelope best.
 std::chrono::milliseconds fitSecondOffset(const std::vector<float>& recorded, SoundCue first,
                                           SoundCue second, std::chrono::milliseconds earliest) {
@@ -74,7 +81,7 @@ std::chrono::milliseconds fitSecondOffset(const std::vector<float>& recorded, So
     const auto r = envelope(recorded);
     std::chrono::milliseconds best = earliest;
     double bestError = -1.0;
-    for (auto d = earliest; d <= earliest + 150ms; d += 5ms) {
+    for (auto d = earliest; d <= earliest + 200ms; d += 5ms) {
         const auto shift = static_cast<std::size_t>(d / 5ms);
         double error = 0.0;
         for (std::size_t i = 0; i < r.size(); ++i) {
@@ -141,6 +148,13 @@ protected:
         ASSERT_TRUE(recorder_.start()) << "parec recorded nothing";
         sound_ = std::make_unique<sound::SoundSystem>();
         QCoreApplication::processEvents(); // the sound system's deferred start-up
+        // The game reaches its server at start-up, long before the first cue: so do the tests,
+        // and wait for the (corked) stream, so that a first cue does not wait for a connection.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (sound_test::commandOutput({"pactl", "list", "short", "sink-inputs"}).empty() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
         mark_ = recorder_.size();
     }
 
@@ -176,6 +190,18 @@ protected:
                              sound_test::energy(reference, 0, reference.size());
         EXPECT_GT(whole, 0.8);
         EXPECT_LT(whole, 1.25);
+        // No gap of silence where the clip sounds: every 5 ms frame whose reference and both
+        // neighbours are clearly audible is heard at a third of its level or more. (A stream
+        // that runs dry under load plays silence there and goes on late, or skips.)
+        const auto want5 = envelope(reference);
+        const auto got5 = envelope(rec);
+        for (std::size_t i = 1; i + 1 < want5.size() && i < got5.size(); ++i) {
+            const double level = std::min({want5[i - 1], want5[i], want5[i + 1]});
+            if (level > 0.02 && got5[i] < level / 3) {
+                ADD_FAILURE() << "a gap of silence at " << i * 5 << " ms into the sound";
+                break;
+            }
+        }
         if (tail > 0ms) {
             const std::size_t t = samplesFor(tail) + samplesFor(20ms);
             const double late = sound_test::energy(rec, t, rec.size()) /
@@ -231,10 +257,10 @@ TEST_F(PlaybackTest, OverlappingCuesAreBothHeard) {
         sound_->playCue(c.second);
         const auto recorded = recordUntilQuiet(8s);
         const auto onset = sound_test::loudSpan(recorded, kThreshold).first;
-        // The second cue joins a running stream, so it sounds up to the stream's lead later
-        // than it was asked for; find where it landed, then compare with that mix.
-        const auto offset =
-            fitSecondOffset(sound_test::toFloat(recorded, onset), c.first, c.second, c.gap);
+        // Either cue may sound a little later than asked for (a busy machine), so the second
+        // may land a little before or after the gap; find where, then compare with that mix.
+        const auto offset = fitSecondOffset(sound_test::toFloat(recorded, onset), c.first, c.second,
+                                            std::max(0ms, c.gap - 50ms));
         EXPECT_LT(offset - c.gap, 100ms) << "the second cue came late";
         expectMatches(recorded, referenceMix({{c.first, 0ms}, {c.second, offset}}), offset);
     }
@@ -282,18 +308,20 @@ TEST_F(PlaybackTest, QuietModeSilencesAllButTheReplaysVictory) {
 }
 
 // Guards against a stream, timer or thread left busy once the sound has ended: an idle game
-// must keep no stream at the server and use no processor time.
+// must keep no running stream at the server and use no processor time.
 TEST_F(PlaybackTest, NothingRunsOnceTheSoundHasEnded) {
     sound_->playCue(SoundCue::Click);
     recordUntilQuiet(3s);
-    auto streams = [] {
-        return sound_test::commandOutput({"pactl", "list", "short", "sink-inputs"});
+    // Every stream of this process's is corked (paused) or gone.
+    auto running = [] {
+        const std::string all = sound_test::commandOutput({"pactl", "list", "sink-inputs"});
+        return all.find("Corked: no") != std::string::npos;
     };
     const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (!streams().empty() && std::chrono::steady_clock::now() < deadline) {
+    while (running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(50ms);
     }
-    EXPECT_EQ(streams(), "") << "the stream stayed open";
+    EXPECT_FALSE(running()) << "the stream kept running";
 
     // The recording's own reading thread would count against the process: it ends first.
     recorder_.stop();
@@ -307,6 +335,83 @@ TEST_F(PlaybackTest, NothingRunsOnceTheSoundHasEnded) {
     const double before = cpuMs();
     std::this_thread::sleep_for(1s);
     EXPECT_LT(cpuMs() - before, 10.0) << "milliseconds of processor time in an idle second";
+}
+
+// Guards against cues that queue behind sound already sent to the server, or wait for a stream
+// to be set up: from the call to the first sample at the sink, a cue takes at most 10 ms more
+// than a plain client's 10 ms stream on the same server (the floor) while sound is playing or
+// has just played, and at most 25 ms more after a quiet second. Medians of eight, so that one
+// late wake-up of a busy machine decides nothing.
+TEST_F(PlaybackTest, CuesSoundWithinMillisecondsOfTheFloor) {
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    // Waits until the recording has been silent for `quiet` (after anything it heard).
+    auto waitQuiet = [this](std::chrono::milliseconds quiet) {
+        const std::size_t from = recorder_.size();
+        recorder_.waitFor(
+            [from, quiet](const std::vector<std::int16_t>& s) {
+                const auto span = sound_test::loudSpan(s, kThreshold, from);
+                return s.size() >= (span.empty() ? from : span.last) + samplesFor(quiet);
+            },
+            10s);
+    };
+    // The delay from `ask` (which asks for a sound and says when) to its first loud sample.
+    auto delay = [&](const std::function<Clock::time_point()>& ask) {
+        const std::size_t from = recorder_.size();
+        const auto asked = ask();
+        std::optional<Clock::time_point> heard;
+        recorder_.waitFor(
+            [&](const std::vector<std::int16_t>&) {
+                heard = recorder_.firstLoudArrival(from, kThreshold);
+                return heard.has_value();
+            },
+            3s);
+        return heard ? ms(*heard - asked) : 3000.0;
+    };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    auto show = [](const std::vector<double>& v) {
+        std::string out;
+        for (double x : v) {
+            out += std::to_string(static_cast<int>(std::lround(x))) + " ";
+        }
+        return out;
+    };
+    constexpr int kEvents = 8;
+
+    auto cue = [this] {
+        const auto now = Clock::now();
+        sound_->playCue(SoundCue::Click);
+        return now;
+    };
+    // Each round measures the floor (a client of its own, gone before the game's cues), a cue
+    // after a quiet second and one right after it, so that a change in the machine's load
+    // weighs on all three alike.
+    std::vector<double> floor;
+    std::vector<double> cold;
+    std::vector<double> warm;
+    for (int i = 0; i < kEvents; ++i) {
+        {
+            sound_test::FloorClient client;
+            ASSERT_TRUE(client.ready()) << "the floor client found no server";
+            waitQuiet(150ms);
+            floor.push_back(delay([&] { return client.trigger(); }));
+        }
+        waitQuiet(1000ms);
+        cold.push_back(delay(cue));
+        // Warm: the next cue follows shortly after the last one has been heard to its end.
+        waitQuiet(60ms);
+        warm.push_back(delay(cue));
+    }
+    const double f = median(floor);
+    std::printf("latency (ms): floor %s; cold %s; warm %s\n", show(floor).c_str(),
+                show(cold).c_str(), show(warm).c_str());
+    EXPECT_LE(median(warm), f + 10.0) << "warm cues: " << show(warm) << "floor: " << show(floor);
+    EXPECT_LE(median(cold), f + 25.0) << "cold cues: " << show(cold) << "floor: " << show(floor);
 }
 
 } // namespace

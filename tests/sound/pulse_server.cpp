@@ -163,9 +163,10 @@ PulseServer::~PulseServer() {
 
 // ------------------------------------------------------------------------------------------
 
-bool MonitorRecorder::start() {
+bool MonitorRecorder::start(int latencyMs) {
     pid_ = spawn({"parec", "--device=quorvane_test.monitor", "--format=s16le", "--channels=1",
-                  "--rate=" + std::to_string(kRecordRate), "--raw", "--latency-msec=5"},
+                  "--rate=" + std::to_string(kRecordRate), "--raw",
+                  "--latency-msec=" + std::to_string(latencyMs)},
                  &fd_);
     if (pid_ <= 0) {
         return false;

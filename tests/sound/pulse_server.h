@@ -49,8 +49,9 @@ public:
     MonitorRecorder(const MonitorRecorder&) = delete;
     MonitorRecorder& operator=(const MonitorRecorder&) = delete;
 
-    // Starts parec and waits until samples flow; false if they do not within a few seconds.
-    bool start();
+    // Starts parec, asking for fragments of `latencyMs`, and waits until samples flow; false if
+    // they do not within a few seconds.
+    bool start(int latencyMs = 5);
     // Ends parec and the reading thread; what was recorded stays readable.
     void stop();
 

@@ -11,12 +11,16 @@ Mixer::Mixer(int outputRate, std::size_t maxVoices)
     voices_.reserve(maxVoices_);
 }
 
-bool Mixer::add(std::shared_ptr<const Clip> clip) {
+bool Mixer::add(std::shared_ptr<const Clip> clip, std::size_t skipFrames) {
     if (!clip || clip->samples.empty() || clip->sampleRate <= 0 || voices_.size() >= maxVoices_) {
         return false;
     }
     const double step = static_cast<double>(clip->sampleRate) / outputRate_;
-    voices_.push_back(Voice{std::move(clip), 0.0, step});
+    const double position = static_cast<double>(skipFrames) * step;
+    if (position >= static_cast<double>(clip->samples.size())) {
+        return false;
+    }
+    voices_.push_back(Voice{std::move(clip), position, step});
     return true;
 }
 

@@ -21,9 +21,11 @@ class Mixer {
 public:
     explicit Mixer(int outputRate, std::size_t maxVoices = 32);
 
-    // Starts the clip. False (and nothing changes) when it is empty or all voices are busy:
-    // a new clip then waits for no one and cuts off none.
-    bool add(std::shared_ptr<const Clip> clip);
+    // Starts the clip, or, with `skipFrames`, goes on with it as if it had started that many
+    // output frames ago (its head having been mixed elsewhere). False (and nothing changes) when
+    // it is empty, already over, or all voices are busy: a new clip then waits for no one and
+    // cuts off none.
+    bool add(std::shared_ptr<const Clip> clip, std::size_t skipFrames = 0);
 
     // Fills the frames with the next stretch of the mix (zero where nothing sounds), each
     // frame's sample repeated on every channel, and advances every voice; voices that

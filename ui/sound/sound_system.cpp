@@ -1,32 +1,44 @@
-// The sound system: the embedded cue clips, and an audio thread that mixes every sounding clip
-// into a single Qt Multimedia sink.
+// The sound system: the embedded cue clips, and one PulseAudio playback stream into which the
+// audio client's own thread mixes every sounding clip.
 //
-// Why one mixed stream: QSoundEffect restarts an effect that is still playing, so it cannot
-// let a clip overlap itself; and a pool of QAudioSink voices would open an audio-server stream
-// per clip, each a blocking round trip to the server, with a fixed limit on how many sound at
-// once. A mixer needs one stream, lets any clip overlap any other, and adding a clip to it is
-// a few pointer copies. The stream and every call into Qt Multimedia live on their own thread,
-// so a slow, stuck or missing audio server can never hold up the user-interface thread.
+// Why one mixed stream: a stream per clip would cost a round trip to the server before each
+// clip could start, and a fixed limit on how many sound at once. A mixer needs one stream, lets
+// any clip overlap any other (itself too), and adding a clip to it is a few pointer copies.
+// Everything that talks to the server runs on libpulse's threaded main loop and never waits for
+// an answer, so a slow, stuck or missing audio server can never hold up the caller's thread,
+// which only appends to a list and writes to an eventfd.
 #include "ui/sound/sound_system.h"
 
 #include "ui/sound/mixer.h"
 #include "ui/sound/wave_file.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFile>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QThread>
 #include <QTimer>
 
-#include <cstring>
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/proplist.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace sound {
+
+using Clock = std::chrono::steady_clock;
 
 // ------------------------------------------------------------------------------------------
 // Hand-over from the calling thread to the audio thread.
@@ -37,34 +49,42 @@ struct SharedQueue {
     struct Pending {
         std::shared_ptr<const Clip> clip;
         QByteArray wave;
+        Clock::time_point asked;
     };
     std::mutex mutex;
     std::vector<Pending> pending;
-    bool wakePosted = false;
+    bool connectAsked = false;
 };
 
 namespace {
 
 // Clips asked for while the audio thread cannot take them (a stalled server) are dropped
-// beyond this many rather than piling up.
+// beyond this many rather than piling up, and a clip that could not start within kStaleAfter
+// of being asked for (a server that stalled, or is still being reached) is dropped: a cue that
+// late would belong to nothing on the screen.
 constexpr std::size_t kMaxPending = 64;
-constexpr int kMixRate = 44100;
-// The stream's buffer in the audio server, asked for as 200 ms (PulseAudio grants about 150);
-// the mix is written up to kAheadMs ahead of playback (by this thread's clock), as far as the
-// stream takes it, topped up every kFeedMs. 60 ms ahead starts a fresh stream with its first
-// write and bounds how long a new clip waits behind sound already written. The roomy buffer
-// lets the stream hold all of that lead, so a top-up every 40 ms (an eighth of the wake-ups of
-// a 5 ms feed; each wakes this thread, the audio client's thread and the server, and a wake-up
-// is what costs on a virtual machine) still leaves 20 ms to spare; with the 70 ms the server
-// grants for a 100 ms request, the stream ran dry under load and played gaps of silence in the
-// middle of clips.
-constexpr int kBufferMs = 200;
-constexpr int kFeedMs = 40;
-constexpr std::size_t kAheadMs = 60;
-// The stream stays open this long after the last clip has ended, so that the clip's end is
-// played out of the server's buffer before the stream closes, and a quick next cue finds the
-// stream still open.
-constexpr int kIdleTailMs = 250;
+constexpr auto kStaleAfter = std::chrono::milliseconds(1000);
+
+// The stream: mono, 16 bits, 44100 Hz; the server converts to its sink's format.
+constexpr int kRate = 44100;
+constexpr std::size_t kBytesPerFrame = 2;
+constexpr std::size_t frames(int ms) {
+    return static_cast<std::size_t>(ms) * kRate / 1000;
+}
+
+// How the stream is fed (see PulseOutput for why and for the measured figures):
+// - the server holds kTargetMs of mix ahead of playback and asks for more each time
+//   kRequestMs of it has been played, so the audio thread wakes every kRequestMs while
+//   anything sounds, and a late wake-up has kTargetMs − kRequestMs to spare;
+// - a clip asked for while the stream runs is mixed into the part that has not been played
+//   yet, from kMarginMs past the server's read position on, and that part is written again;
+// - the stream is paused (corked) once kIdleTailMs of silence has followed the last clip.
+constexpr int kTargetMs = 500;
+constexpr int kRequestMs = 25;
+constexpr int kMarginMs = 2;
+constexpr int kIdleTailMs = kTargetMs + 100;
+// The mix kept of what was written, for rewriting what is still queued at the server.
+constexpr std::size_t kHistoryFrames = frames(2 * kTargetMs);
 
 std::shared_ptr<const Clip> clipFromWave(QByteArrayView bytes) {
     const auto wave = parseWave(std::as_bytes(std::span(bytes.data(), bytes.size())));
@@ -75,35 +95,6 @@ std::shared_ptr<const Clip> clipFromWave(QByteArrayView bytes) {
     clip->samples = decodeMono(*wave);
     clip->sampleRate = wave->sampleRate;
     return clip;
-}
-
-// The audio thread's name; the message filter below knows it by that.
-const QString kThreadName = QStringLiteral("quorvane-sound");
-
-// Qt Multimedia warns on the console when it cannot reach an audio server or loses it. A game
-// without sound is nothing the player needs to be told, so such warnings (raised on the audio
-// thread, in Qt Multimedia's logging categories, or by its PulseAudio client on that client's
-// own thread) are dropped. Debug output, and every message of the rest of the program, goes on
-// to the handler that was installed before.
-QtMessageHandler previousHandler = nullptr;
-
-bool isAudioWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type != QtWarningMsg && type != QtCriticalMsg) {
-        return false;
-    }
-    QStringView t(text);
-    if (t.startsWith(u'"')) {
-        t = t.mid(1); // streamed through qWarning() << text
-    }
-    return QThread::currentThread()->objectName() == kThreadName ||
-           (context.category && std::strncmp(context.category, "qt.multimedia", 13) == 0) ||
-           t.startsWith(u"PulseAudioService") || t.startsWith(u"Stream error");
-}
-
-void filterAudioMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (!isAudioWarning(type, context, text) && previousHandler) {
-        previousHandler(type, context, text);
-    }
 }
 
 const char* cueFile(engine::SoundCue cue) {
@@ -126,182 +117,441 @@ const char* cueFile(engine::SoundCue cue) {
     return "";
 }
 
+std::int16_t toSample(float x) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------------
-// The audio thread's side: the mixer and the sink it writes to.
+// The audio thread's side: the mixer and the stream it feeds.
 //
-// The mix is pushed into the sink a little ahead of playback: while anything sounds, a 40 ms
-// timer keeps up to 60 ms of mix written ahead. A clip asked for while the stream runs thus waits
-// behind at most that much sound, and a freshly opened stream starts with its first write.
-// (Qt's pull mode feeds one 20 ms period per 20 ms tick, so it can never catch up after a
-// late tick, and with a small buffer it can stop short of the server's start threshold and
-// never start at all.)
+// Why libpulse, fed this way. Measured with scripts/bench on this project's 2-core virtual build
+// machine (other builds running) at a PulseAudio null sink: from an XTest pointer move onto a
+// tile to the first sample at the sink's monitor, median [min-max] of 8 moves, in ms:
+//
+//   means                                          after quiet        100 ms after a cue
+//   a plain libpulse client with a 10 ms stream    10.6 [9.1-12.4]    10.6 [9.4-11.2]
+//   Qt Multimedia's QAudioSink, fed 60 ms ahead    83.5 [83.1-128.8]  125.9 [123.2-163.1]
+//     every 40 ms (the code before this one)
+//   SDL2's audio device, 512-frame buffer          15.2 [12.4-63.7]   17.7 [14.3-24.8]
+//   this stream                                     2.8 [1.6-38.6]     4.8 [3.5-84.5]
+//   this stream, both cores kept busy               5.0 [1.6-15.5]     4.4 [3.1-5.8]
+//
+// Qt Multimedia also loads FFmpeg on Qt 6.8 and later, which prints lines at every start, and
+// SDL2 keeps its thread waking every 12 ms for as long as its device is open.
+//
+// The latency no longer depends on the buffer. The server holds 500 ms of mix and asks for more
+// each time 25 ms of it has been played, so the audio thread may wake up to 475 ms late before
+// anything is lost (on this machine busy neighbours held it up for as long as 380 ms: 40 and
+// 150 ms buffers played gaps of silence); and a new clip does not queue behind that buffer but
+// is mixed into the part not yet played, from 2 ms past the read position that one timing
+// query returns, and that part is written again (PA_SEEK_RELATIVE_ON_READ, so that a write that
+// arrives late delays the clip rather than cutting its head off). PA_STREAM_EARLY_REQUESTS keeps
+// the sink's own latency near the 25 ms request size, so the read position stays close to what is
+// heard on a hardware sink too.
+//
+// When nothing sounds the stream is corked: the server sends nothing and nothing here wakes.
+// The server's connection stays open meanwhile (it costs no wake-up), so a cue after quiet only
+// needs the timing query, its write and the uncork.
 
-class AudioOutput : public QObject {
+class PulseOutput {
 public:
-    explicit AudioOutput(std::shared_ptr<SharedQueue> queue) : queue_(std::move(queue)) {
-        feedTimer_->setTimerType(Qt::PreciseTimer);
-        feedTimer_->setInterval(kFeedMs);
-        QObject::connect(feedTimer_, &QTimer::timeout, this, [this] { feed(); });
-    }
-    ~AudioOutput() override { close(); }
-
-    // Called (queued) after clips have been handed over.
-    void wake() {
-        {
-            std::lock_guard lock(queue_->mutex);
-            queue_->wakePosted = false;
-            if (queue_->pending.empty()) {
-                return;
-            }
-        }
-        if (!stream_ && !open()) {
-            std::lock_guard lock(queue_->mutex);
-            queue_->pending.clear(); // no sound to be had: the clips are dropped, silently
+    PulseOutput(std::shared_ptr<SharedQueue> queue, std::string name)
+        : queue_(std::move(queue)), name_(std::move(name)) {
+        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        loop_ = pa_threaded_mainloop_new();
+        if (wakeFd_ < 0 || !loop_) {
             return;
         }
-        feed();
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+        wakeEvent_ = api->io_new(api, wakeFd_, PA_IO_EVENT_INPUT, &PulseOutput::onWake, this);
+        pa_threaded_mainloop_set_name(loop_, "quorvane-sound");
+        running_ = wakeEvent_ && pa_threaded_mainloop_start(loop_) == 0;
     }
 
-    // Connects to the audio server ahead of the first clip, so that it starts promptly.
-    void prepare() { (void)QMediaDevices::defaultAudioOutput(); }
+    ~PulseOutput() {
+        if (loop_) {
+            if (running_) {
+                // The loop's thread never waits for the server while it holds the lock, so
+                // this returns promptly even with a stuck server.
+                pa_threaded_mainloop_lock(loop_);
+                disconnect();
+                pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+                api->io_free(wakeEvent_);
+                pa_threaded_mainloop_unlock(loop_);
+                pa_threaded_mainloop_stop(loop_);
+            } else if (wakeEvent_) {
+                pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+                api->io_free(wakeEvent_);
+            }
+            pa_threaded_mainloop_free(loop_);
+        }
+        if (wakeFd_ >= 0) {
+            close(wakeFd_);
+        }
+    }
+
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
+
+    bool running() const { return running_; }
+
+    // Any thread: makes the audio thread look at the queue. Never blocks.
+    void wake() {
+        const std::uint64_t one = 1;
+        (void)!write(wakeFd_, &one, sizeof one);
+    }
 
 private:
-    bool open() {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) {
-            return false;
-        }
-        if (!sink_ || device != device_) {
-            sink_.reset();
-            QAudioFormat format;
-            format.setSampleRate(kMixRate);
-            format.setChannelCount(1);
-            format.setSampleFormat(QAudioFormat::Int16);
-            if (!device.isFormatSupported(format)) {
-                format = device.preferredFormat();
-                if (format.sampleFormat() != QAudioFormat::Float) {
-                    format.setSampleFormat(QAudioFormat::Int16);
-                }
-            }
-            format_ = format;
-            device_ = device;
-            mixer_ = std::make_unique<Mixer>(format.sampleRate());
-            sink_ = std::make_unique<QAudioSink>(device, format);
-        }
-        // Asked for at every start: Qt keeps the size the server granted last time as the next
-        // request, and the server grants less than asked, so a reused sink's buffer would shrink
-        // with every stream until it runs dry between feeds.
-        sink_->setBufferSize(format_.bytesForDuration(kBufferMs * 1000));
-        idleFrames_ = 0;
-        framesWritten_ = 0;
-        stream_ = sink_->start();
-        streamClock_.start();
-        if (!stream_ || sink_->error() != QAudio::NoError) {
-            close();
-            return false;
-        }
-        feedTimer_->start();
-        return true;
+    // ---- hand-over ----
+
+    static void onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+        std::uint64_t count = 0;
+        (void)!read(fd, &count, sizeof count);
+        static_cast<PulseOutput*>(self)->takePending();
     }
 
-    void close() {
-        feedTimer_->stop();
-        if (sink_) {
-            sink_->stop();
-        }
-        stream_ = nullptr;
-    }
-
-    // Tops the server's buffer up with the next stretch of the mix; closes the stream once
-    // nothing has sounded for a while.
-    void feed() {
-        if (!stream_) {
-            return;
-        }
-        if (sink_->error() == QAudio::FatalError || sink_->error() == QAudio::IOError ||
-            sink_->state() == QAudio::StoppedState) {
-            // The stream failed (the server went away): what was sounding is let go, and the
-            // next clip tries afresh.
-            close();
-            mixer_ = std::make_unique<Mixer>(format_.sampleRate());
-            return;
-        }
+    void takePending() {
         std::vector<SharedQueue::Pending> taken;
+        bool connectAsked = false;
         {
             std::lock_guard lock(queue_->mutex);
             taken.swap(queue_->pending);
+            connectAsked = std::exchange(queue_->connectAsked, false);
         }
         for (auto& next : taken) {
+            if (waiting_.size() >= kMaxPending) {
+                break;
+            }
             if (std::shared_ptr<const Clip> clip =
                     next.clip ? std::move(next.clip) : clipFromWave(next.wave)) {
-                mixer_->add(std::move(clip));
+                waiting_.push_back({std::move(clip), next.asked});
             }
         }
-        const int bytesPerFrame = format_.bytesPerFrame();
-        // Write no further ahead of the playback position (by this thread's clock) than
-        // kAheadMs, whatever room the server offers: a clip asked for while the stream runs
-        // then waits behind at most that much already-written sound.
-        const auto rate = static_cast<std::size_t>(format_.sampleRate());
-        const std::size_t due =
-            static_cast<std::size_t>(streamClock_.elapsed()) * rate / 1000 + kAheadMs * rate / 1000;
-        const std::size_t wanted = due > framesWritten_ ? due - framesWritten_ : 0;
-        const auto frames =
-            std::min(wanted, static_cast<std::size_t>(sink_->bytesFree() / bytesPerFrame));
-        if (frames == 0) {
+        if (waiting_.empty() && !connectAsked) {
             return;
         }
-        const int channels = format_.channelCount();
-        const std::size_t samples = frames * static_cast<std::size_t>(channels);
-        const char* data = nullptr;
-        if (format_.sampleFormat() == QAudioFormat::Float) {
-            floatScratch_.resize(samples);
-            mixer_->render(std::span(floatScratch_), channels);
-            data = reinterpret_cast<const char*>(floatScratch_.data());
+        if (!context_) {
+            connect();
+        } else if (pa_context_get_state(context_) == PA_CONTEXT_READY && !stream_) {
+            openStream();
         } else {
-            intScratch_.resize(samples);
-            mixer_->render(std::span(intScratch_), channels);
-            data = reinterpret_cast<const char*>(intScratch_.data());
+            startWaiting();
         }
-        stream_->write(data, static_cast<qint64>(frames) * bytesPerFrame);
-        framesWritten_ += frames;
+    }
 
-        if (mixer_->activeVoices() > 0) {
-            idleFrames_ = 0;
+    // ---- the server connection ----
+
+    void connect() {
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, name_.c_str());
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "quorvane");
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+        context_ =
+            pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), name_.c_str(), props);
+        pa_proplist_free(props);
+        if (!context_) {
+            waiting_.clear();
             return;
         }
-        idleFrames_ += frames;
-        // The silence written after the last clip pushes its end through the server's buffer;
-        // once there is enough of it, the stream can close without cutting anything short.
-        if (idleFrames_ * 1000 >= static_cast<std::size_t>(kIdleTailMs) *
-                                      static_cast<std::size_t>(format_.sampleRate())) {
-            bool quiet = false;
-            {
-                std::lock_guard lock(queue_->mutex);
-                quiet = queue_->pending.empty();
-            }
-            // Stopped outside the lock, which the game's thread takes to hand clips over: a
-            // stream that dies slowly (a server going away) must not hold up a cue. A clip
-            // handed over meanwhile has its wake-up queued behind this, and opens a new stream.
-            if (quiet) {
-                close();
+        pa_context_set_state_callback(context_, &PulseOutput::onContextState, this);
+        // No autospawn: a desktop without a running server plays silently.
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            disconnect();
+        }
+    }
+
+    static void onContextState(pa_context* c, void* self) {
+        auto* o = static_cast<PulseOutput*>(self);
+        switch (pa_context_get_state(c)) {
+        case PA_CONTEXT_READY:
+            o->openStream();
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            // No server, or it went away: what sounded is let go and what waits is dropped;
+            // the next clip connects afresh.
+            o->disconnect();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void disconnect() {
+        closeStream();
+        if (context_) {
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+            context_ = nullptr;
+        }
+        waiting_.clear();
+    }
+
+    // ---- the stream ----
+
+    void openStream() {
+        const pa_sample_spec spec{PA_SAMPLE_S16NE, kRate, 1};
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+        stream_ = pa_stream_new_with_proplist(context_, "cues", &spec, nullptr, props);
+        pa_proplist_free(props);
+        if (!stream_) {
+            waiting_.clear();
+            return;
+        }
+        pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
+        pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
+        // prebuf 0: the stream plays whatever is there and never waits to refill, so a late
+        // write shortens nothing that comes after it.
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = static_cast<std::uint32_t>(frames(kTargetMs) * kBytesPerFrame);
+        attr.prebuf = 0;
+        attr.minreq = static_cast<std::uint32_t>(frames(kRequestMs) * kBytesPerFrame);
+        attr.fragsize = static_cast<std::uint32_t>(-1);
+        corked_ = true;
+        streamReady_ = false;
+        written_ = 0;
+        skew_ = 0;
+        seekTo_.reset();
+        historyStart_ = 0;
+        history_.clear();
+        mixer_ = std::make_unique<Mixer>(kRate);
+        if (pa_stream_connect_playback(
+                stream_, nullptr, &attr,
+                static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS),
+                nullptr, nullptr) < 0) {
+            closeStream();
+            waiting_.clear();
+        }
+    }
+
+    void closeStream() {
+        if (stream_) {
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa_stream_set_write_callback(stream_, nullptr, nullptr);
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+            stream_ = nullptr;
+        }
+        streamReady_ = false;
+        timingAsked_ = false;
+    }
+
+    static void onStreamState(pa_stream* s, void* self) {
+        auto* o = static_cast<PulseOutput*>(self);
+        switch (pa_stream_get_state(s)) {
+        case PA_STREAM_READY:
+            o->streamReady_ = true;
+            o->startWaiting();
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            // The stream alone failed (its sink went away, say): the next clip opens another.
+            o->closeStream();
+            o->waiting_.clear();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Asks where the server reads now; the waiting clips start when the answer comes.
+    void startWaiting() {
+        if (waiting_.empty() || !streamReady_ || timingAsked_) {
+            return;
+        }
+        if (pa_operation* op =
+                pa_stream_update_timing_info(stream_, &PulseOutput::onTiming, this)) {
+            timingAsked_ = true;
+            pa_operation_unref(op);
+        } else {
+            append();
+        }
+    }
+
+    static void onTiming(pa_stream* s, int success, void* self) {
+        auto* o = static_cast<PulseOutput*>(self);
+        o->timingAsked_ = false;
+        if (!o->stream_ || s != o->stream_) {
+            return;
+        }
+        const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
+        if (!info || info->read_index_corrupt || info->read_index < 0) {
+            o->append();
+            return;
+        }
+        // Where the server's stream positions and this mix's differ (by how much later than
+        // reckoned earlier clips landed), from the server's write position.
+        if (!info->write_index_corrupt) {
+            o->skew_ = info->write_index / static_cast<std::int64_t>(kBytesPerFrame) -
+                       static_cast<std::int64_t>(o->written_);
+        }
+        const std::int64_t read =
+            info->read_index / static_cast<std::int64_t>(kBytesPerFrame) - o->skew_;
+        // A corked stream reads nothing until it is uncorked, right after the write. A running
+        // one has read on since the server answered: by as long as the answer took to be read
+        // here (a busy machine may hold this thread up for a while), which the server's time
+        // stamp tells; the mix is rewritten from there on, and the server puts that write
+        // kMarginMs past where it reads when the write arrives.
+        const pa_usec_t since = o->corked_ ? 0 : pa_timeval_age(&info->timestamp);
+        const std::uint64_t late = std::min<pa_usec_t>(since, 2'000'000) * kRate / 1'000'000;
+        const std::uint64_t ahead = o->corked_ ? 0 : frames(kMarginMs);
+        o->place(static_cast<std::uint64_t>(std::max<std::int64_t>(read, 0)) + late + ahead, ahead);
+    }
+
+    // Without the server's read position: the waiting clips start after what was written.
+    void append() {
+        for (const Waiting& w : waiting_) {
+            mixer_->add(w.clip);
+        }
+        waiting_.clear();
+        idleFrames_ = 0;
+        if (corked_) {
+            corked_ = false;
+            if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) {
+                pa_operation_unref(op);
             }
         }
     }
 
+    // Starts the waiting clips at frame `at` of the mix, reckoned to lie `ahead` frames past
+    // where the server will read when the write arrives: their heads are mixed into the part
+    // already written from there on, which is written again; the rest follows. The server
+    // puts that write `ahead` past where it reads when it arrives (PA_SEEK_RELATIVE_ON_READ), so
+    // a write later than reckoned never cuts a clip's head: the clip starts that much later
+    // (the sound already playing repeats as much), and the server's positions run on by that
+    // much more than the mix's.
+    void place(std::uint64_t at, std::uint64_t ahead) {
+        const auto now = Clock::now();
+        std::erase_if(waiting_, [now](const Waiting& w) { return now - w.asked > kStaleAfter; });
+        if (waiting_.empty()) {
+            return;
+        }
+        at = std::max(at, historyStart_);
+        if (at >= written_) {
+            // The server has played all that was written (the stream ran dry): go on from
+            // where it reads.
+            history_.clear();
+            historyStart_ = at;
+            written_ = at;
+            seekTo_ = ahead;
+            for (const Waiting& w : waiting_) {
+                mixer_->add(w.clip);
+            }
+        } else {
+            const auto n = static_cast<std::size_t>(written_ - at);
+            const auto offset = static_cast<std::size_t>(at - historyStart_);
+            scratchFloat_.resize(n);
+            for (const Waiting& w : waiting_) {
+                Mixer head(kRate, 1);
+                head.add(w.clip);
+                head.render(std::span(scratchFloat_), 1);
+                for (std::size_t i = 0; i < n; ++i) {
+                    history_[offset + i] += scratchFloat_[i];
+                }
+                mixer_->add(w.clip, n);
+            }
+            scratchInt_.resize(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                history_[offset + i] = std::clamp(history_[offset + i], -1.0f, 1.0f);
+                scratchInt_[i] = toSample(history_[offset + i]);
+            }
+            pa_stream_write(stream_, scratchInt_.data(), n * kBytesPerFrame, nullptr,
+                            static_cast<std::int64_t>(ahead * kBytesPerFrame),
+                            PA_SEEK_RELATIVE_ON_READ);
+        }
+        waiting_.clear();
+        idleFrames_ = 0;
+        const std::size_t writable = pa_stream_writable_size(stream_);
+        if (writable != static_cast<std::size_t>(-1) && writable >= kBytesPerFrame) {
+            feed(writable / kBytesPerFrame);
+        }
+        if (corked_) {
+            corked_ = false;
+            if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) {
+                pa_operation_unref(op);
+            }
+        }
+    }
+
+    static void onWrite(pa_stream* s, std::size_t bytes, void* self) {
+        auto* o = static_cast<PulseOutput*>(self);
+        if (s == o->stream_ && bytes >= kBytesPerFrame) {
+            o->feed(bytes / kBytesPerFrame);
+        }
+    }
+
+    // Writes the next `count` frames of the mix; corks the stream once the mix has been
+    // silent for a while.
+    void feed(std::size_t count) {
+        scratchFloat_.resize(count);
+        mixer_->render(std::span(scratchFloat_), 1);
+        history_.insert(history_.end(), scratchFloat_.begin(), scratchFloat_.end());
+        if (history_.size() > kHistoryFrames) {
+            const std::size_t drop = history_.size() - kHistoryFrames;
+            history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
+            historyStart_ += drop;
+        }
+        scratchInt_.resize(count);
+        std::transform(scratchFloat_.begin(), scratchFloat_.end(), scratchInt_.begin(), toSample);
+        if (seekTo_) {
+            pa_stream_write(stream_, scratchInt_.data(), count * kBytesPerFrame, nullptr,
+                            static_cast<std::int64_t>(*seekTo_ * kBytesPerFrame),
+                            PA_SEEK_RELATIVE_ON_READ);
+            seekTo_.reset();
+        } else {
+            pa_stream_write(stream_, scratchInt_.data(), count * kBytesPerFrame, nullptr, 0,
+                            PA_SEEK_RELATIVE);
+        }
+        written_ += count;
+
+        if (mixer_->activeVoices() > 0 || !waiting_.empty()) {
+            idleFrames_ = 0;
+            return;
+        }
+        idleFrames_ += count;
+        // The silence written after the last clip pushes its end through the server's buffer
+        // before the stream is corked; a cue within this tail finds the stream running.
+        if (!corked_ && idleFrames_ >= frames(kIdleTailMs)) {
+            corked_ = true;
+            if (pa_operation* op = pa_stream_cork(stream_, 1, nullptr, nullptr)) {
+                pa_operation_unref(op);
+            }
+        }
+    }
+
+    struct Waiting {
+        std::shared_ptr<const Clip> clip;
+        Clock::time_point asked;
+    };
+
     std::shared_ptr<SharedQueue> queue_;
-    QAudioDevice device_;
-    QAudioFormat format_;
+    std::string name_;
+    int wakeFd_ = -1;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_io_event* wakeEvent_ = nullptr;
+    bool running_ = false;
+
+    // Everything below belongs to the loop's thread.
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    bool streamReady_ = false;
+    bool corked_ = true;
+    bool timingAsked_ = false;
+    std::vector<Waiting> waiting_; // handed over, not yet started in the stream
     std::unique_ptr<Mixer> mixer_;
-    std::unique_ptr<QAudioSink> sink_;
-    QIODevice* stream_ = nullptr;          // the sink's, while it is open
-    QTimer* feedTimer_ = new QTimer(this); // a child, so it moves to the audio thread too
-    std::vector<std::int16_t> intScratch_;
-    std::vector<float> floatScratch_;
+    std::vector<float> history_;          // the mix of stream frames [historyStart_, written_)
+    std::uint64_t historyStart_ = 0;      // in stream frames
+    std::uint64_t written_ = 0;           // the stream's write position, in frames
+    std::optional<std::uint64_t> seekTo_; // the next write goes this far past the read position
+    std::int64_t skew_ = 0;               // the server's stream position of mix frame 0
     std::size_t idleFrames_ = 0;
-    QElapsedTimer streamClock_; // since the stream was opened
-    std::size_t framesWritten_ = 0;
+    std::vector<float> scratchFloat_;
+    std::vector<std::int16_t> scratchInt_;
 };
 
 // ------------------------------------------------------------------------------------------
@@ -312,26 +562,21 @@ SoundSystem::SoundSystem(QObject* parent)
     for (int i = 0; i < engine::kSoundCueCount; ++i) {
         clips_[i] = clipFromWave(cueWave(static_cast<engine::SoundCue>(i)));
     }
-    // The audio server is contacted once the event loop runs, off this thread, so that it
-    // never stands before the main window's first paint.
+    // The audio server is contacted once the event loop runs, from the audio thread, so that
+    // it never stands before the main window's first paint.
     QTimer::singleShot(0, this, [this] {
         ensureOutput();
-        QMetaObject::invokeMethod(
-            output_, [o = output_] { o->prepare(); }, Qt::QueuedConnection);
+        if (output_) {
+            {
+                std::lock_guard lock(queue_->mutex);
+                queue_->connectAsked = true;
+            }
+            output_->wake();
+        }
     });
 }
 
-SoundSystem::~SoundSystem() {
-    if (!thread_) {
-        return;
-    }
-    thread_->quit();
-    // A stream stuck in a hung audio server must not hold up the program's end: after a grace
-    // period the thread is left to the process's exit.
-    if (!thread_->wait(QDeadlineTimer(2000))) {
-        (void)thread_.release();
-    }
-}
+SoundSystem::~SoundSystem() = default;
 
 QByteArray SoundSystem::cueWave(engine::SoundCue cue) {
     QFile file(QString::fromLatin1(cueFile(cue)));
@@ -342,19 +587,17 @@ QByteArray SoundSystem::cueWave(engine::SoundCue cue) {
 }
 
 void SoundSystem::ensureOutput() {
-    if (thread_) {
+    if (output_) {
         return;
     }
-    thread_ = std::make_unique<QThread>();
-    thread_->setObjectName(kThreadName);
-    static std::once_flag filterInstalled;
-    std::call_once(filterInstalled,
-                   [] { previousHandler = qInstallMessageHandler(filterAudioMessages); });
-    output_ = new AudioOutput(queue_);
-    output_->moveToThread(thread_.get());
-    // The output (and the sink it owns) is deleted on its own thread as that thread ends.
-    QObject::connect(thread_.get(), &QThread::finished, output_, &QObject::deleteLater);
-    thread_->start();
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty()) {
+        name = QStringLiteral("quorvane");
+    }
+    auto output = std::make_unique<PulseOutput>(queue_, name.toStdString());
+    if (output->running()) {
+        output_ = std::move(output);
+    }
 }
 
 void SoundSystem::playCue(engine::SoundCue cue) {
@@ -377,20 +620,17 @@ void SoundSystem::enqueue(std::shared_ptr<const Clip> clip, QByteArray wave) {
         return;
     }
     ensureOutput();
-    bool post = false;
+    if (!output_) {
+        return;
+    }
     {
         std::lock_guard lock(queue_->mutex);
         if (queue_->pending.size() >= kMaxPending) {
             return;
         }
-        queue_->pending.push_back({std::move(clip), std::move(wave)});
-        post = !queue_->wakePosted;
-        queue_->wakePosted = true;
+        queue_->pending.push_back({std::move(clip), std::move(wave), Clock::now()});
     }
-    if (post) {
-        QMetaObject::invokeMethod(
-            output_, [o = output_] { o->wake(); }, Qt::QueuedConnection);
-    }
+    output_->wake();
 }
 
 } // namespace sound

@@ -10,21 +10,19 @@
 
 #include <memory>
 
-class QThread;
-
 namespace sound {
 
-class AudioOutput;
+class PulseOutput;
 struct Clip;
 struct SharedQueue;
 
 // The clips of the seven cues are compiled into the program; they are read once, when the
 // sound system is made, and kept until it goes. All calls come from the thread that made it.
 //
-// Playback runs on a thread of its own that mixes every sounding clip into one audio stream.
-// The stream is opened when the first clip is asked for and closed again shortly after the
-// last one has ended, so an idle game keeps no stream, timer or thread busy. Without an audio
-// server or device every clip is silently dropped.
+// Playback runs on the audio client's own thread, which mixes every sounding clip into one
+// stream at the audio server (PulseAudio, or PipeWire's PulseAudio service). The stream is
+// paused shortly after the last clip has ended, so an idle game keeps no timer or thread busy.
+// Without an audio server every clip is silently dropped.
 class SoundSystem : public QObject {
     Q_OBJECT
 public:
@@ -46,8 +44,7 @@ private:
 
     std::shared_ptr<const Clip> clips_[engine::kSoundCueCount];
     std::shared_ptr<SharedQueue> queue_;
-    std::unique_ptr<QThread> thread_;
-    AudioOutput* output_ = nullptr; // lives in thread_, deleted there
+    std::unique_ptr<PulseOutput> output_;
 };
 
 } // namespace sound
