@@ -754,7 +754,8 @@ template <typename F> void forEach(detail::TileMask set, F f) {
 // Search settings, chosen by measurement (nodes to a win from the fresh board, 32 seeds).
 constexpr std::uint64_t kReserveRestartNodes = 400; // a restart with new ties this often
 constexpr std::uint64_t kReserveEndNodes = 3000;    // for the reserve's own finish
-constexpr double kReserveShare = 0.5;               // it stops with half of the budget left
+constexpr double kReserveShare = 0.5;               // it stops with half of the budget left,
+constexpr std::uint64_t kReserveNodes = 50'000;     // or after this many nodes
 constexpr std::int64_t kMixedPenalty = 20'000;      // a move that picks a reserve tile
 constexpr std::int64_t kPerMaker = 2'000;           // per pair that can still make the result
 
@@ -846,8 +847,17 @@ private:
             failed_.add(key());
             return false;
         }
+        std::array<std::uint8_t, 100> made{};
+        forEach(others, [&](int v) {
+            made[static_cast<std::size_t>(v)] =
+                static_cast<std::uint8_t>(std::min(makers.at(v) / 2, 20));
+        });
         const Lines lines(s_);
-        std::vector<Candidate> moves;
+        if (buffers_.size() <= depth_) {
+            buffers_.emplace_back();
+        }
+        std::vector<Candidate>& moves = buffers_[depth_];
+        moves.clear();
         auto consider = [&](int p, int q) {
             const bool mixed = !isFree(p) || !isFree(q);
             if (mixed && (!s_.clickable(p) || !s_.clickable(q))) {
@@ -859,7 +869,7 @@ private:
             }
             std::int64_t score = static_cast<std::int64_t>(splitMix(rng_) & 0x3FF);
             score -= mixed ? kMixedPenalty : 0;
-            score -= kPerMaker * std::min(makers.at(r % 100) / 2, 20);
+            score -= kPerMaker * made[static_cast<std::size_t>(r % 100)];
             score -= 100'000 * strandedBy(s_, lines, s_.cellOf(r));
             moves.push_back({p, q, true, score});
         };
@@ -879,14 +889,26 @@ private:
                 }
             }
         }
-        std::sort(moves.begin(), moves.end(), [](const Candidate& x, const Candidate& y) {
+        // Best first; a restart rarely tries more than the first few, so each is picked when
+        // its turn comes rather than all sorted.
+        const auto better = [](const Candidate& x, const Candidate& y) {
             return x.score != y.score ? x.score > y.score : (x.p != y.p ? x.p < y.p : x.q < y.q);
-        });
-        for (const Candidate& m : moves) {
+        };
+        for (std::size_t next = 0; next < moves.size(); ++next) {
+            auto best = moves.begin() + static_cast<std::ptrdiff_t>(next);
+            for (auto it = best + 1; it != moves.end(); ++it) {
+                if (better(*it, *best)) {
+                    best = it;
+                }
+            }
+            std::iter_swap(moves.begin() + static_cast<std::ptrdiff_t>(next), best);
+            const Candidate m = moves[next];
             Undo u;
             apply(s_, m.p, m.q, u);
             line.push_back({m.p, m.q});
+            ++depth_;
             const bool won = dfs(line);
+            --depth_;
             undo(s_, u);
             if (won) {
                 return true;
@@ -910,6 +932,8 @@ private:
     std::uint64_t rng_ = 0;
     std::uint64_t stopAt_ = 0;
     bool halted_ = false;
+    std::size_t depth_ = 0;
+    std::vector<std::vector<Candidate>> buffers_; // the moves of each depth, kept for reuse
 };
 
 } // namespace
@@ -977,7 +1001,8 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         if (reserve.any()) {
             ReserveSearch search(s, limits, *failed, reserve);
             std::uint64_t seed = budget.seed ^ 0xA5A5A5A5ULL;
-            while (!limits.out() && limits.left() > kReserveShare) {
+            const std::uint64_t stopAt = limits.used() + kReserveNodes;
+            while (!limits.out() && limits.left() > kReserveShare && limits.used() < stopAt) {
                 line.clear();
                 if (search.run(splitMix(seed), kReserveRestartNodes, line)) {
                     if (winning(line)) {
