@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <bitset>
 #include <cassert>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -341,12 +343,22 @@ void collectMoves(const State& s, const detail::Analysis& a, bool swaps, int tar
 class FailedTable {
 public:
     static constexpr std::size_t kEntries = std::size_t{1} << 21; // 16 MiB
-    FailedTable() : keys_(std::make_unique<std::uint64_t[]>(kEntries)) {}
-    bool has(std::uint64_t h) const { return keys_[h & (kEntries - 1)] == (h | 1); }
-    void add(std::uint64_t h) { keys_[h & (kEntries - 1)] = h | 1; }
+    // Zeroed by calloc: a block this large comes fresh from the system, already zero, so only
+    // the pages the search touches cost anything.
+    FailedTable()
+        : keys_(static_cast<std::uint64_t*>(std::calloc(kEntries, sizeof(std::uint64_t)))) {
+        if (!keys_) {
+            throw std::bad_alloc();
+        }
+    }
+    bool has(std::uint64_t h) const { return keys_.get()[h & (kEntries - 1)] == (h | 1); }
+    void add(std::uint64_t h) { keys_.get()[h & (kEntries - 1)] = h | 1; }
 
 private:
-    std::unique_ptr<std::uint64_t[]> keys_;
+    struct Free {
+        void operator()(std::uint64_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint64_t, Free> keys_;
 };
 
 // ---- Complete search ------------------------------------------------------------------------
