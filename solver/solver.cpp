@@ -784,6 +784,9 @@ public:
     ReserveSearch(State& s, Limits& limits, FailedTable& failed, const TileSet& reserve)
         : s_(s), limits_(limits), failed_(failed), reserve_(reserve),
           reserveCount_(static_cast<int>(reserve.count())) {
+        for (int t = 0; t <= 100; ++t) {
+            free_[static_cast<std::size_t>(t)] = !reserve.test(static_cast<std::size_t>(t));
+        }
         for (int t = 10; t <= 100; t += 10) {
             if (reserve.test(static_cast<std::size_t>(t))) {
                 reserveMask_.set(static_cast<std::size_t>(t % 100));
@@ -804,7 +807,7 @@ public:
 private:
     static constexpr int kLastOthers = 1;
 
-    bool isFree(int t) const { return !reserve_.test(static_cast<std::size_t>(t)); }
+    bool isFree(int t) const { return free_[static_cast<std::size_t>(t)]; }
     // Failures here hold for this search's restricted moves only: a key of its own.
     std::uint64_t key() const { return s_.hash ^ salt_; }
 
@@ -871,12 +874,12 @@ private:
         std::vector<Candidate>& moves = buffers_[depth_];
         moves.clear();
         auto consider = [&](int p, int q) {
-            const bool mixed = !isFree(p) || !isFree(q);
-            if (mixed && (!s_.clickable(p) || !s_.clickable(q))) {
-                return;
-            }
             const int r = resultOf(p, q);
             if (!s_.has(r) || !isFree(r)) {
+                return;
+            }
+            const bool mixed = !isFree(p) || !isFree(q);
+            if (mixed && (!s_.clickable(p) || !s_.clickable(q))) {
                 return;
             }
             std::int64_t score = static_cast<std::int64_t>(splitMix(rng_) & 0x3FF);
@@ -939,6 +942,7 @@ private:
     FailedTable& failed_;
     TileSet reserve_;
     detail::TileMask reserveMask_;
+    std::array<bool, 101> free_{};
     int reserveCount_;
     std::uint64_t salt_ = 0;
     std::uint64_t rng_ = 0;
