@@ -1,5 +1,6 @@
-// The search for a winning line: a guided depth-first search with restarts, then a complete
-// search (swaps included) that proves a position lost when it runs out of positions.
+// The search for a winning line: a depth-first search that keeps a finishing reserve of
+// multiples of 10 aside, then a guided depth-first search with restarts, then a complete search
+// (swaps included) that proves a position lost when it runs out of positions.
 #include "solver.h"
 
 #include "facts.h"
