@@ -1,14 +1,18 @@
-// The search for a winning line: a guided depth-first search with restarts, then a complete
-// search (swaps included) that proves a position lost when it runs out of positions.
+// The search for a winning line: a depth-first search that keeps a finishing reserve of
+// multiples of 10 aside, then a guided depth-first search with restarts, then a complete search
+// (swaps included) that proves a position lost when it runs out of positions.
 #include "solver.h"
 
 #include "facts.h"
 #include "relaxed.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cassert>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -340,12 +344,22 @@ void collectMoves(const State& s, const detail::Analysis& a, bool swaps, int tar
 class FailedTable {
 public:
     static constexpr std::size_t kEntries = std::size_t{1} << 21; // 16 MiB
-    FailedTable() : keys_(std::make_unique<std::uint64_t[]>(kEntries)) {}
-    bool has(std::uint64_t h) const { return keys_[h & (kEntries - 1)] == (h | 1); }
-    void add(std::uint64_t h) { keys_[h & (kEntries - 1)] = h | 1; }
+    // Zeroed by calloc: a block this large comes fresh from the system, already zero, so only
+    // the pages the search touches cost anything.
+    FailedTable()
+        : keys_(static_cast<std::uint64_t*>(std::calloc(kEntries, sizeof(std::uint64_t)))) {
+        if (!keys_) {
+            throw std::bad_alloc();
+        }
+    }
+    bool has(std::uint64_t h) const { return keys_.get()[h & (kEntries - 1)] == (h | 1); }
+    void add(std::uint64_t h) { keys_.get()[h & (kEntries - 1)] = h | 1; }
 
 private:
-    std::unique_ptr<std::uint64_t[]> keys_;
+    struct Free {
+        void operator()(std::uint64_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint64_t, Free> keys_;
 };
 
 // ---- Complete search ------------------------------------------------------------------------
@@ -677,6 +691,268 @@ std::uint64_t luby(std::uint64_t i) {
 
 constexpr std::uint64_t kRestartNodes = 3000;
 
+// ---- Reserve search -------------------------------------------------------------------------
+
+// Tiles by number, 0..100.
+using TileSet = std::bitset<101>;
+
+// A reserve that can finish the game on its own: tile 100 and the other multiples of 10 that
+// share its column (or its row, whichever holds more). Sums of multiples of 10 stay multiples of
+// 10 and tiles of one line always meet, so the reserve alone clears down to a final three such
+// as {100, 10, 90}. Empty when that line holds no pair b, 100 - b besides tile 100.
+TileSet reserveOf(const State& s) {
+    TileSet best;
+    if (!s.has(100)) {
+        return best;
+    }
+    const int home = s.cellOf(100);
+    for (const bool column : {true, false}) {
+        TileSet set;
+        for (int i = 0; i < 10; ++i) {
+            const int c = column ? i * 10 + home % 10 : home / 10 * 10 + i;
+            const int t = s.cell[static_cast<std::size_t>(c)];
+            if (t != 0 && t % 10 == 0) {
+                set.set(static_cast<std::size_t>(t));
+            }
+        }
+        bool pair = false;
+        for (int b = 10; b < 50; b += 10) {
+            pair = pair || (set.test(static_cast<std::size_t>(b)) &&
+                            set.test(static_cast<std::size_t>(100 - b)));
+        }
+        if (pair && set.count() > best.count()) {
+            best = set;
+        }
+    }
+    return best;
+}
+
+// Per tile, how many of the sets added so far hold it: a 7-bit counter per tile kept as seven
+// bit planes, so that one addition counts all the tiles at once.
+struct Counts {
+    std::array<detail::TileMask::Word, 7> plane{};
+    void add(detail::TileMask m) {
+        detail::TileMask::Word carry = m.word();
+        for (auto& p : plane) {
+            const detail::TileMask::Word next = p & carry;
+            p ^= carry;
+            carry = next;
+        }
+    }
+    int at(int v) const {
+        int c = 0;
+        for (std::size_t k = 0; k < plane.size(); ++k) {
+            c |= static_cast<int>((plane[k] >> v) & 1u) << k;
+        }
+        return c;
+    }
+    detail::TileMask any() const {
+        detail::TileMask::Word w = 0;
+        for (const auto& p : plane) {
+            w |= p;
+        }
+        return detail::TileMask(w);
+    }
+};
+
+// Calls f(v) for every bit v of the set, lowest first.
+template <typename F> void forEach(detail::TileMask set, F f) {
+    for (detail::TileMask::Word w = set.word(); w != 0; w &= w - 1) {
+        const auto low = static_cast<std::uint64_t>(w);
+        f(low != 0 ? __builtin_ctzll(low)
+                   : 64 + __builtin_ctzll(static_cast<std::uint64_t>(w >> 64)));
+    }
+}
+
+// Search settings, chosen by measurement (nodes to a win from the fresh board, 32 seeds).
+constexpr std::uint64_t kReserveRestartNodes = 400; // a restart with new ties this often
+constexpr std::uint64_t kReserveEndNodes = 3000;    // for the reserve's own finish
+constexpr double kReserveShare = 0.5;               // it stops with half of the budget left,
+constexpr std::uint64_t kReserveNodes = 50'000;     // or after this many nodes
+constexpr std::int64_t kMixedPenalty = 20'000;      // a move that picks a reserve tile
+constexpr std::int64_t kPerMaker = 2'000;           // per pair that can still make the result
+
+// A depth-first search over removals that never remove a reserve tile, until one other tile at
+// most is left; then a complete search over removals alone (so a line without swaps) finishes
+// with the reserve. The others are removed by pairs of others, or (late, as they move the
+// reserve tile out of its line) by a reserve tile with an other: x + 10j makes every tile of x's
+// last digit, and 100 + x removes x. Order: the removal whose tile fewest pairs can still make
+// first (it may soon be made by none), and none that leaves a tile alone in its row and column.
+// A position with more than one tile that no pair can make any more is given up. Failures are
+// remembered by hash (a collision only costs a missed line), and restarts change the ties.
+class ReserveSearch {
+public:
+    ReserveSearch(State& s, Limits& limits, FailedTable& failed, const TileSet& reserve)
+        : s_(s), limits_(limits), failed_(failed), reserve_(reserve),
+          reserveCount_(static_cast<int>(reserve.count())) {
+        for (int t = 0; t <= 100; ++t) {
+            free_[static_cast<std::size_t>(t)] = !reserve.test(static_cast<std::size_t>(t));
+        }
+        for (int t = 10; t <= 100; t += 10) {
+            if (reserve.test(static_cast<std::size_t>(t))) {
+                reserveMask_.set(static_cast<std::size_t>(t % 100));
+            }
+        }
+        std::uint64_t salt = 0xC0FFEE;
+        salt_ = splitMix(salt);
+    }
+
+    // True with the line (appended to `line`) when a win was found within `nodeLimit` nodes.
+    bool run(std::uint64_t seed, std::uint64_t nodeLimit, std::vector<Move>& line) {
+        rng_ = seed;
+        stopAt_ = limits_.used() + nodeLimit;
+        halted_ = false;
+        return dfs(line);
+    }
+
+private:
+    static constexpr int kLastOthers = 1;
+
+    bool isFree(int t) const { return free_[static_cast<std::size_t>(t)]; }
+    // Failures here hold for this search's restricted moves only: a key of its own.
+    std::uint64_t key() const { return s_.hash ^ salt_; }
+
+    bool finish(std::vector<Move>& line) {
+        std::vector<Move> tail;
+        ExactSet seen(kExactBytes / 8);
+        Search exact(s_, limits_);
+        exact.complete(&seen, kExactBytes / 8, 0);
+        if (exact.run(rng_, kReserveEndNodes, tail) == Search::Result::Won) {
+            line.insert(line.end(), tail.begin(), tail.end());
+            return true;
+        }
+        if (!limits_.out()) {
+            failed_.add(key());
+        }
+        return false;
+    }
+
+    bool dfs(std::vector<Move>& line) {
+        if (limits_.spent() || limits_.used() >= stopAt_) {
+            halted_ = true;
+            return false;
+        }
+        if (failed_.has(key())) {
+            return false;
+        }
+        if (s_.count - reserveCount_ <= kLastOthers) {
+            return finish(line);
+        }
+        // How many pairs that can still meet make each other tile: two others of one
+        // component, or an other of the same last digit with the reserve's multiple of 10.
+        // Each pair is counted from both of its tiles, so the counts are doubled.
+        const detail::Components comps = detail::components(s_.cell);
+        Counts makers;
+        detail::TileMask others;
+        for (int k = 0; k < comps.count; ++k) {
+            const detail::TileMask group = comps.tiles[static_cast<std::size_t>(k)] & ~reserveMask_;
+            others |= group;
+            forEach(group, [&](int p) {
+                detail::TileMask rest = group;
+                rest.reset(static_cast<std::size_t>(p));
+                makers.add(rest.rotated(p));
+            });
+        }
+        forEach(reserveMask_, [&](int m) {
+            if (m != 0) {
+                makers.add(others.rotated(m));
+                makers.add(others.rotated(m));
+            }
+        });
+        if ((others & ~makers.any()).count() > kLastOthers) {
+            failed_.add(key());
+            return false;
+        }
+        std::array<std::uint8_t, 100> made{};
+        forEach(others, [&](int v) {
+            made[static_cast<std::size_t>(v)] =
+                static_cast<std::uint8_t>(std::min(makers.at(v) / 2, 20));
+        });
+        const Lines lines(s_);
+        if (buffers_.size() <= depth_) {
+            buffers_.emplace_back();
+        }
+        std::vector<Candidate>& moves = buffers_[depth_];
+        moves.clear();
+        auto consider = [&](int p, int q) {
+            const int r = resultOf(p, q);
+            if (!s_.has(r) || !isFree(r)) {
+                return;
+            }
+            const bool mixed = !isFree(p) || !isFree(q);
+            if (mixed && (!s_.clickable(p) || !s_.clickable(q))) {
+                return;
+            }
+            std::int64_t score = static_cast<std::int64_t>(splitMix(rng_) & 0x3FF);
+            score -= mixed ? kMixedPenalty : 0;
+            score -= kPerMaker * made[static_cast<std::size_t>(r % 100)];
+            score -= 100'000 * strandedBy(s_, lines, s_.cellOf(r));
+            moves.push_back({p, q, true, score});
+        };
+        for (int l = 0; l < 10; ++l) {
+            for (int i = 0; i < 10; ++i) {
+                const int a = s_.cell[static_cast<std::size_t>(l * 10 + i)];
+                const int b = s_.cell[static_cast<std::size_t>(i * 10 + l)];
+                for (int j = i + 1; j < 10; ++j) {
+                    const int c = s_.cell[static_cast<std::size_t>(l * 10 + j)];
+                    const int d = s_.cell[static_cast<std::size_t>(j * 10 + l)];
+                    if (a != 0 && c != 0) {
+                        consider(a, c);
+                    }
+                    if (b != 0 && d != 0) {
+                        consider(b, d);
+                    }
+                }
+            }
+        }
+        // Best first; a restart rarely tries more than the first few, so each is picked when
+        // its turn comes rather than all sorted.
+        const auto better = [](const Candidate& x, const Candidate& y) {
+            return x.score != y.score ? x.score > y.score : (x.p != y.p ? x.p < y.p : x.q < y.q);
+        };
+        for (std::size_t next = 0; next < moves.size(); ++next) {
+            auto best = moves.begin() + static_cast<std::ptrdiff_t>(next);
+            for (auto it = best + 1; it != moves.end(); ++it) {
+                if (better(*it, *best)) {
+                    best = it;
+                }
+            }
+            std::iter_swap(moves.begin() + static_cast<std::ptrdiff_t>(next), best);
+            const Candidate m = moves[next];
+            Undo u;
+            apply(s_, m.p, m.q, u);
+            line.push_back({m.p, m.q});
+            ++depth_;
+            const bool won = dfs(line);
+            --depth_;
+            undo(s_, u);
+            if (won) {
+                return true;
+            }
+            line.pop_back();
+            if (halted_) {
+                return false;
+            }
+        }
+        failed_.add(key());
+        return false;
+    }
+
+    State& s_;
+    Limits& limits_;
+    FailedTable& failed_;
+    TileSet reserve_;
+    detail::TileMask reserveMask_;
+    std::array<bool, 101> free_{};
+    int reserveCount_;
+    std::uint64_t salt_ = 0;
+    std::uint64_t rng_ = 0;
+    std::uint64_t stopAt_ = 0;
+    bool halted_ = false;
+    std::size_t depth_ = 0;
+    std::vector<std::vector<Candidate>> buffers_; // the moves of each depth, kept for reuse
+};
+
 } // namespace
 
 Answer solve(const Position& position, const Budget& budget, std::stop_token stop) {
@@ -734,12 +1010,31 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
 
     std::vector<Move> line;
     State s(position);
+    std::unique_ptr<FailedTable> failed;
+    if (s.count > kEndgameTiles) {
+        failed = std::make_unique<FailedTable>();
+        // First the search that keeps a finishing reserve aside, while there is one.
+        const TileSet reserve = reserveOf(s);
+        if (reserve.any()) {
+            ReserveSearch search(s, limits, *failed, reserve);
+            std::uint64_t seed = budget.seed ^ 0xA5A5A5A5ULL;
+            const std::uint64_t stopAt = limits.used() + kReserveNodes;
+            while (!limits.out() && limits.left() > kReserveShare && limits.used() < stopAt) {
+                line.clear();
+                if (search.run(splitMix(seed), kReserveRestartNodes, line)) {
+                    if (winning(line)) {
+                        return finish(answer);
+                    }
+                    break;
+                }
+            }
+        }
+    }
     if (s.count > kEndgameTiles) {
         // The guided search first, for about half of the budget; small positions go straight to
         // the complete search, which settles them either way. A restart either begins afresh or
         // keeps the start of the longest line so far and tries other endings, cutting deeper
         // each time.
-        FailedTable failed;
         std::uint64_t seed = budget.seed;
         std::vector<Move> longest;
         std::vector<Move> tail;
@@ -768,7 +1063,7 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
                 target = relaxedPair; // the relaxed game's own ending, every other restart
             }
             Search restart(from, limits);
-            restart.guided(&failed, target);
+            restart.guided(failed.get(), target);
             const Search::Result result =
                 restart.run(splitMix(seed), kRestartNodes * luby(i), tail);
             if (keep + restart.deepest().size() > longest.size()) {

@@ -70,10 +70,11 @@ struct Answer {
     std::chrono::microseconds elapsed{0};
 };
 
-// Memory one search uses at most, beside its line and the position (bytes): the guided search's
-// table of 16 MiB and the complete search's exact table, whose growth is planned so that the old
-// and the new storage together stay within the rest; the relaxed game's table (32 MiB) is freed
-// before either starts.
+// Memory one search uses at most, beside its line and the position (bytes): the table of failed
+// positions (16 MiB, shared by the reserve and the guided search) and the complete search's exact
+// table, whose growth is planned so that the old and the new storage together stay within the
+// rest (the reserve search's own finishes use an eighth of it, one at a time); the relaxed game's
+// table (32 MiB) is freed before any of them starts.
 inline constexpr std::size_t kSearchMemoryBytes = 96u << 20;
 
 // The solver's answer for the position (Unknown for a position that is not valid()). The search

@@ -155,6 +155,18 @@ TEST(SolverLines, WinningLinesAreWonByTheRules) {
     }
 }
 
+// Guards against: the fresh board needing swaps or a long search, i.e. the search that keeps the
+// multiples of 10 aside losing its way.
+TEST(SolverLines, FreshBoardWonInNinetyNineMovesWithinFewNodes) {
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Answer a = solver::solve(Position::start(), nodesOnly(100'000, seed));
+        ASSERT_EQ(a.verdict, Verdict::Winnable);
+        EXPECT_EQ(a.line.size(), 99u);
+        EXPECT_TRUE(solver::lineWins(Position::start(), a.line));
+    }
+}
+
 // Guards against: the check that gates every answer accepting a line that does not win.
 TEST(SolverLines, LineCheckRefusesWhatThePlayerCannotWin) {
     const Position start = Position::start();
