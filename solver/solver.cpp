@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cassert>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <new>
@@ -950,7 +951,9 @@ private:
     std::uint64_t stopAt_ = 0;
     bool halted_ = false;
     std::size_t depth_ = 0;
-    std::vector<std::vector<Candidate>> buffers_; // the moves of each depth, kept for reuse
+    // The moves of each depth, kept for reuse. A deque, so that a deeper level's new buffer
+    // never moves the buffers that the levels above it are still walking through.
+    std::deque<std::vector<Candidate>> buffers_;
 };
 
 } // namespace
