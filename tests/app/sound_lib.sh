@@ -29,10 +29,11 @@ stop_pulse() {
 }
 
 # The game started by start_game (APP_PID, MAIN_WINDOW) connects to the server once its board is
-# on screen, and a click on tile 1 (the top-left 50 px square) opens a stream for the click cue.
+# on screen and opens its stream there, paused; a click on tile 1 (the top-left 50 px square)
+# sets the stream playing for the click cue (a new stream, or a change of the paused one).
 # Uses folder $1 for the event log.
 check_game_sound() {
-    local dir=$1 watcher i connected=0 opened=0
+    local dir=$1 watcher i mark connected=0 opened=0
     for _ in $(seq 300); do
         if pactl list clients | grep -q "application.process.id = \"$APP_PID\""; then
             connected=1
@@ -51,9 +52,12 @@ check_game_sound() {
         sleep 0.05
     done
     grep -q "'change' on sink" "$dir/events" || { kill "$watcher"; fail "pactl subscribe reports no events"; }
+    # Only events after the click count.
+    mark=$(wc -l <"$dir/events")
     xdotool mousemove --window "$MAIN_WINDOW" 25 25 click 1
     for _ in $(seq 300); do
-        grep -q "'new' on sink-input" "$dir/events" && { opened=1; break; }
+        tail -n "+$((mark + 1))" "$dir/events" | grep -qE "'(new|change)' on sink-input" &&
+            { opened=1; break; }
         sleep 0.1
     done
     kill "$watcher" 2>/dev/null
