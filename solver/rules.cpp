@@ -137,6 +137,29 @@ bool lineWins(const Position& position, const std::vector<Move>& line) {
     return false;
 }
 
+std::vector<Position> positionsAlong(const Position& position, const std::vector<Move>& line) {
+    std::vector<Position> along;
+    if (line.empty() || !position.valid()) {
+        return along;
+    }
+    SilentView view;
+    StillClock clock;
+    engine::Game game(view, clock);
+    setUp(position, game.board, game.state);
+    along.push_back(position);
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const auto first = game.board.findTile(line[i].first);
+        const auto second = game.board.findTile(line[i].second);
+        if (!first || !second) {
+            return {};
+        }
+        pickTile(game, *first);
+        pickTile(game, *second);
+        along.push_back(positionOf(game.board, game.state));
+    }
+    return along;
+}
+
 std::string moveText(Move move) {
     return engine::tileCaption(move.first) + "," + engine::tileCaption(move.second);
 }

@@ -94,6 +94,10 @@ Reason provenLoss(const Position& position, int* tile = nullptr);
 // the final pair.
 bool lineWins(const Position& position, const std::vector<Move>& line);
 
+// The position before each move of the line, played through the game's rules from `position`;
+// empty when the line names a tile that is not there.
+std::vector<Position> positionsAlong(const Position& position, const std::vector<Move>& line);
+
 // Builds the position (which must be valid()) into a game's board and state, as if it had been
 // reached by play.
 void setUp(const Position& position, engine::Board& board, engine::GameState& state);

@@ -14,59 +14,6 @@ namespace ui {
 
 namespace {
 
-// The rules alone, for following a line on a scratch game: nothing is shown.
-class SilentView : public engine::GameView {
-public:
-    void setTileLook(engine::TileRef, engine::TileLook) override {}
-    void setTileEnabled(engine::TileRef, bool) override {}
-    void destroyTile(engine::TileRef) override {}
-    void setTitle(const std::string&) override {}
-    void playCue(engine::SoundCue) override {}
-    void pickBlink(engine::TileRef, engine::TileRef) override {}
-    void swapGlide(engine::TileRef, engine::TileRef) override {}
-    void removalFlash(const std::string&, engine::TileRef,
-                      std::optional<engine::TileRef>) override {}
-    void showInfo(const std::string&) override {}
-    bool askOkCancel(const std::string&) override { return false; }
-    void clearStepLog() override {}
-    void appendStepLine(const std::string&, const std::string&) override {}
-    void setSettleEnabled(bool) override {}
-    void rebuildWindow() override {}
-    void pumpEvents() override {}
-};
-
-class StillClock : public engine::Clock {
-public:
-    std::int64_t uptimeMs() override { return 1; }
-};
-
-// The position before each move of a winning line from `start` (the line has been played
-// through the rules by the solver already, so every move here is legal).
-std::vector<solver::Position> positionsAlong(const solver::Position& start,
-                                             const std::vector<solver::Move>& line) {
-    std::vector<solver::Position> along;
-    if (line.empty() || !start.valid()) {
-        return along;
-    }
-    SilentView view;
-    StillClock clock;
-    engine::Game game(view, clock);
-    solver::setUp(start, game.board, game.state);
-    along.push_back(start);
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const auto first = game.board.findTile(line[i].first);
-        const auto second = game.board.findTile(line[i].second);
-        if (!first || !second) {
-            along.clear(); // not the line it claims to be: nothing is cached
-            return along;
-        }
-        engine::pickTile(game, *first);
-        engine::pickTile(game, *second);
-        along.push_back(solver::positionOf(game.board, game.state));
-    }
-    return along;
-}
-
 QString lostReason(const solver::Answer& answer) {
     namespace t = texts;
     switch (answer.reason) {
@@ -176,7 +123,7 @@ void MoveAdvisor::ask(Purpose purpose) {
         reply.request = request;
         reply.answer = solver::solve(position, budget, stop);
         if (reply.answer.verdict == solver::Verdict::Winnable) {
-            reply.along = positionsAlong(position, reply.answer.line);
+            reply.along = solver::positionsAlong(position, reply.answer.line);
         }
         if (stop.stop_requested()) {
             return;

@@ -46,8 +46,8 @@ FloorClient::FloorClient() {
         }
         pa_threaded_mainloop_wait(loop_);
     }
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, kRate, 1};
-    stream_ = pa_stream_new(context_, "latency floor", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16NE, kRate, 1};
+    stream_ = pa_stream_new(context_, "latency floor", &format, nullptr);
     pa_stream_set_state_callback(
         stream_, [](pa_stream*, void* loop) { signalLoop(loop); }, loop_);
     pa_stream_set_write_callback(stream_, &FloorClient::onWrite, this);

@@ -293,10 +293,10 @@ private:
     // ---- the stream ----
 
     void openStream() {
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, kRate, 1};
+        const pa_sample_spec format{PA_SAMPLE_S16NE, kRate, 1};
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
-        stream_ = pa_stream_new_with_proplist(context_, "cues", &spec, nullptr, props);
+        stream_ = pa_stream_new_with_proplist(context_, "cues", &format, nullptr, props);
         pa_proplist_free(props);
         if (!stream_) {
             waiting_.clear();

@@ -1,6 +1,7 @@
 // The floor of the latency benchmark: a window with two 50-pixel squares where the game has its
 // first two tiles, and a plain libpulse client with a 10 ms stream that starts a loud burst as
 // soon as the pointer enters either square. Runs until it is killed.
+#include "entry_squares.h"
 #include "floor_client.h"
 
 #include <X11/Xlib.h>
@@ -18,18 +19,7 @@ int main() {
         std::fprintf(stderr, "latency_floor: no display\n");
         return 1;
     }
-    const int screen = DefaultScreen(dpy);
-    const Window top = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 200, 200, 500, 500, 0,
-                                           BlackPixel(dpy, screen), WhitePixel(dpy, screen));
-    for (int i = 0; i < 2; ++i) {
-        const Window square = XCreateSimpleWindow(dpy, top, 50 * i, 0, 50, 50, 0,
-                                                  BlackPixel(dpy, screen), BlackPixel(dpy, screen));
-        XSelectInput(dpy, square, EnterWindowMask);
-    }
-    XSelectInput(dpy, top, ExposureMask);
-    XMapSubwindows(dpy, top);
-    XMapWindow(dpy, top);
-    XFlush(dpy);
+    sound_bench::openEntrySquares(dpy);
     for (;;) {
         XEvent ev;
         XNextEvent(dpy, &ev);

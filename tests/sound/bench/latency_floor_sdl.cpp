@@ -1,7 +1,9 @@
 // The latency benchmark's other candidate: the floor's window, with its burst played through
 // SDL2's audio device (512-frame buffer, 44100 Hz mono) instead of a plain libpulse stream, so
 // that SDL2's delay can be set beside the floor's. Runs until it is killed.
+#include "entry_squares.h"
 #include <SDL.h>
+
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -47,17 +49,7 @@ int main() {
     if (!dpy) {
         return 1;
     }
-    const int screen = DefaultScreen(dpy);
-    const Window top = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 200, 200, 500, 500, 0,
-                                           BlackPixel(dpy, screen), WhitePixel(dpy, screen));
-    for (int i = 0; i < 2; ++i) {
-        const Window square = XCreateSimpleWindow(dpy, top, 50 * i, 0, 50, 50, 0,
-                                                  BlackPixel(dpy, screen), BlackPixel(dpy, screen));
-        XSelectInput(dpy, square, EnterWindowMask);
-    }
-    XMapSubwindows(dpy, top);
-    XMapWindow(dpy, top);
-    XFlush(dpy);
+    sound_bench::openEntrySquares(dpy);
     for (;;) {
         XEvent ev;
         XNextEvent(dpy, &ev);
