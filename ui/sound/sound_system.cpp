@@ -83,6 +83,8 @@ constexpr int kTargetMs = 500;
 constexpr int kRequestMs = 25;
 constexpr int kMarginMs = 2;
 constexpr int kIdleTailMs = kTargetMs + 100;
+// How old the server's last reading of its read position may grow while the stream runs.
+constexpr auto kReadingAge = std::chrono::milliseconds(100);
 // The mix kept of what was written, for rewriting what is still queued at the server.
 constexpr std::size_t kHistoryFrames = frames(2 * kTargetMs);
 
@@ -145,15 +147,22 @@ std::int16_t toSample(float x) {
 // each time 25 ms of it has been played, so the audio thread may wake up to 475 ms late before
 // anything is lost (on this machine busy neighbours held it up for as long as 380 ms: 40 and
 // 150 ms buffers played gaps of silence); and a new clip does not queue behind that buffer but
-// is mixed into the part not yet played, from 2 ms past the read position that one timing
-// query returns, and that part is written again (PA_SEEK_RELATIVE_ON_READ, so that a write that
-// arrives late delays the clip rather than cutting its head off). PA_STREAM_EARLY_REQUESTS keeps
+// is mixed into the part not yet played, from 2 ms past the server's read position, and that
+// part is written again (PA_SEEK_RELATIVE_ON_READ, so that a write that arrives late delays the
+// clip rather than cutting its head off). The read position is not asked for on the clip's
+// way: it is carried on from the server's last answer by the time since (while the stream
+// runs the server reads at the stream's rate), and asked for again after the write, and every
+// 100 ms while anything sounds. A clip thus costs one wake-up of this thread and one write, like
+// the plain client's; an estimate that is off only repeats or skips as much of the sound already
+// queued (the clip itself still lands kMarginMs past where the server reads), and the next
+// answer sets it right. PA_STREAM_EARLY_REQUESTS keeps
 // the sink's own latency near the 25 ms request size, so the read position stays close to what is
 // heard on a hardware sink too.
 //
 // When nothing sounds the stream is corked: the server sends nothing and nothing here wakes.
 // The server's connection stays open meanwhile (it costs no wake-up), so a cue after quiet only
-// needs the timing query, its write and the uncork.
+// needs its write and the uncork: the read position of a corked stream stands still, and was
+// asked for right after the cork.
 
 class PulseOutput {
 public:
@@ -316,6 +325,8 @@ private:
         streamReady_ = false;
         written_ = 0;
         skew_ = 0;
+        // A new stream is corked with nothing read and nothing written.
+        reading_ = Reading{0, Clock::now()};
         seekTo_.reset();
         historyStart_ = 0;
         history_.clear();
@@ -339,6 +350,8 @@ private:
         }
         streamReady_ = false;
         timingAsked_ = false;
+        reaskAfterCork_ = false;
+        reading_.reset();
     }
 
     static void onStreamState(pa_stream* s, void* self) {
@@ -359,17 +372,47 @@ private:
         }
     }
 
-    // Asks where the server reads now; the waiting clips start when the answer comes.
+    // Starts the waiting clips from where the server reads now, carried on from its last answer.
+    // Without an answer to go by (right after a cork, or once an answer failed) they wait for
+    // the one asked for.
     void startWaiting() {
-        if (waiting_.empty() || !streamReady_ || timingAsked_) {
+        if (waiting_.empty() || !streamReady_) {
+            return;
+        }
+        if (!reading_) {
+            askTiming();
+            if (!timingAsked_) {
+                append();
+            }
+            return;
+        }
+        if (corked_) {
+            // A corked stream reads nothing until the uncork that follows this write.
+            place(static_cast<std::uint64_t>(std::max<std::int64_t>(reading_->read, 0)), 0);
+        } else {
+            const auto since = std::min<Clock::duration>(Clock::now() - reading_->at, kStaleAfter);
+            const auto late = static_cast<std::uint64_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(since).count() * kRate /
+                1'000'000);
+            const std::uint64_t ahead = frames(kMarginMs);
+            place(static_cast<std::uint64_t>(std::max<std::int64_t>(reading_->read, 0)) + late +
+                      ahead,
+                  ahead);
+        }
+        // The write moved the server's positions against the mix's: ask where they stand now.
+        reading_.reset();
+        askTiming();
+    }
+
+    // Asks where the server reads; one question at a time.
+    void askTiming() {
+        if (timingAsked_ || !stream_ || !streamReady_) {
             return;
         }
         if (pa_operation* op =
                 pa_stream_update_timing_info(stream_, &PulseOutput::onTiming, this)) {
             timingAsked_ = true;
             pa_operation_unref(op);
-        } else {
-            append();
         }
     }
 
@@ -379,28 +422,36 @@ private:
         if (!o->stream_ || s != o->stream_) {
             return;
         }
+        if (std::exchange(o->reaskAfterCork_, false)) {
+            o->askTiming(); // this answer was asked for before the cork
+            return;
+        }
         const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
         if (!info || info->read_index_corrupt || info->read_index < 0) {
+            o->reading_.reset();
             o->append();
+            return;
+        }
+        // An answer to a question asked before the last rewrite reckons the write position
+        // without it: it tells nothing about the mix's positions now. Ask again.
+        if (info->write_index_corrupt) {
+            o->reading_.reset();
+            o->askTiming();
             return;
         }
         // Where the server's stream positions and this mix's differ (by how much later than
         // reckoned earlier clips landed), from the server's write position.
-        if (!info->write_index_corrupt) {
-            o->skew_ = info->write_index / static_cast<std::int64_t>(kBytesPerFrame) -
-                       static_cast<std::int64_t>(o->written_);
-        }
-        const std::int64_t read =
-            info->read_index / static_cast<std::int64_t>(kBytesPerFrame) - o->skew_;
-        // A corked stream reads nothing until it is uncorked, right after the write. A running
-        // one has read on since the server answered: by as long as the answer took to be read
-        // here (a busy machine may hold this thread up for a while), which the server's time
-        // stamp tells; the mix is rewritten from there on, and the server puts that write
-        // kMarginMs past where it reads when the write arrives.
-        const pa_usec_t since = o->corked_ ? 0 : pa_timeval_age(&info->timestamp);
-        const std::uint64_t late = std::min<pa_usec_t>(since, 2'000'000) * kRate / 1'000'000;
-        const std::uint64_t ahead = o->corked_ ? 0 : frames(kMarginMs);
-        o->place(static_cast<std::uint64_t>(std::max<std::int64_t>(read, 0)) + late + ahead, ahead);
+        o->skew_ = info->write_index / static_cast<std::int64_t>(kBytesPerFrame) -
+                   static_cast<std::int64_t>(o->written_);
+        // The reading stands for the moment the server made it: a corked stream has read
+        // nothing since, a running one has read on at its rate (a busy machine may hold this
+        // thread up for a while before it sees the answer).
+        const auto age = std::chrono::microseconds(
+            o->corked_ ? 0 : std::min<pa_usec_t>(pa_timeval_age(&info->timestamp), 2'000'000));
+        o->reading_ =
+            Reading{info->read_index / static_cast<std::int64_t>(kBytesPerFrame) - o->skew_,
+                    Clock::now() - age};
+        o->startWaiting();
     }
 
     // Without the server's read position: the waiting clips start after what was written.
@@ -410,12 +461,7 @@ private:
         }
         waiting_.clear();
         idleFrames_ = 0;
-        if (corked_) {
-            corked_ = false;
-            if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) {
-                pa_operation_unref(op);
-            }
-        }
+        uncork();
     }
 
     // Starts the waiting clips at frame `at` of the mix, reckoned to lie `ahead` frames past
@@ -470,6 +516,10 @@ private:
         if (writable != static_cast<std::size_t>(-1) && writable >= kBytesPerFrame) {
             feed(writable / kBytesPerFrame);
         }
+        uncork();
+    }
+
+    void uncork() {
         if (corked_) {
             corked_ = false;
             if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) {
@@ -482,6 +532,10 @@ private:
         auto* o = static_cast<PulseOutput*>(self);
         if (s == o->stream_ && bytes >= kBytesPerFrame) {
             o->feed(bytes / kBytesPerFrame);
+            // While anything sounds, the reading a clip would start from is kept fresh.
+            if (!o->corked_ && (!o->reading_ || Clock::now() - o->reading_->at > kReadingAge)) {
+                o->askTiming();
+            }
         }
     }
 
@@ -521,6 +575,14 @@ private:
             if (pa_operation* op = pa_stream_cork(stream_, 1, nullptr, nullptr)) {
                 pa_operation_unref(op);
             }
+            // Where the corked stream stopped: the next cue starts there without asking. The
+            // server answers questions in order, so this answer comes from after the cork.
+            reading_.reset();
+            if (timingAsked_) {
+                reaskAfterCork_ = true;
+            } else {
+                askTiming();
+            }
         }
     }
 
@@ -549,6 +611,14 @@ private:
     std::uint64_t written_ = 0;           // the stream's write position, in frames
     std::optional<std::uint64_t> seekTo_; // the next write goes this far past the read position
     std::int64_t skew_ = 0;               // the server's stream position of mix frame 0
+    // The server's read position (in mix frames) at a moment; none while a write or a cork
+    // has made the last answer stale and a new one has not come.
+    struct Reading {
+        std::int64_t read = 0;
+        Clock::time_point at;
+    };
+    std::optional<Reading> reading_;
+    bool reaskAfterCork_ = false; // a question was under way when the stream was corked
     std::size_t idleFrames_ = 0;
     std::vector<float> scratchFloat_;
     std::vector<std::int16_t> scratchInt_;
