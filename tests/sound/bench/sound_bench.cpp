@@ -102,18 +102,20 @@ int main(int argc, char** argv) {
     report("playWave, 37 KB clip (200 calls)", waveNs, "us");
     waitQuiet(rec, 800ms);
 
-    // Delay with the stream closed (the first cue after a pause).
+    // Delay with the stream paused (the first cue after quiet).
     std::vector<double> cold;
     for (int i = 0; i < 15; ++i) {
-        waitQuiet(rec, 700ms); // the stream closes 250 ms after the last sound
+        // The stream is corked once 600 ms of silence follow the last sound in what was
+        // written, about 100 ms after that sound is heard.
+        waitQuiet(rec, 700ms);
         cold.push_back(delayOnce(sound, rec, engine::SoundCue::Click, 328));
     }
-    report("delay to the sink, stream closed", cold, "ms");
+    report("delay to the sink, stream paused", cold, "ms");
 
-    // Delay with the stream open. A quiet Hover opens the stream; 120 ms later a Click joins
-    // it. The recording runs without a break from the Hover's onset on, so the Click's place in
-    // it, against the Hover's, gives its delay: how much later than asked it lands, plus the
-    // Hover's own delay to the sink. The Click is told apart from the Hover's tail by a
+    // Delay with the stream running. A quiet Hover sets the stream running; 120 ms later a
+    // Click joins it. The recording runs without a break from the Hover's onset on, so the
+    // Click's place in it, against the Hover's, gives its delay: how much later than asked it
+    // lands, plus the Hover's own delay to the sink. The Click is told apart from the Hover's tail by a
     // threshold above the Hover's peak.
     std::vector<double> warm;
     for (int i = 0; i < 15; ++i) {
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
             static_cast<double>(click.first - hover.first) * 1000.0 / sound_test::kRecordRate;
         warm.push_back(apartMs - ms(t1 - t0) + ms(*hoverArrival - t0));
     }
-    report("delay to the sink, stream open", warm, "ms");
+    report("delay to the sink, stream running", warm, "ms");
     std::printf("(the time the server takes the first samples from the stream; the device's own\n"
                 " output latency comes on top of it on real hardware)\n");
 
