@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
     // Delay with the stream running. A quiet Hover sets the stream running; 120 ms later a
     // Click joins it. The recording runs without a break from the Hover's onset on, so the
     // Click's place in it, against the Hover's, gives its delay: how much later than asked it
-    // lands, plus the Hover's own delay to the sink. The Click is told apart from the Hover's tail by a
-    // threshold above the Hover's peak.
+    // lands, plus the Hover's own delay to the sink. The Click is told apart from the Hover's
+    // tail by a threshold above the Hover's peak.
     std::vector<double> warm;
     for (int i = 0; i < 15; ++i) {
         waitQuiet(rec, 700ms);
