@@ -45,6 +45,43 @@ private:
     Word w_ = 0;
 };
 
+// Per tile, how many of the sets added so far hold it: an 8-bit counter per tile kept as eight
+// bit planes, so that one addition counts all the tiles at once.
+struct Counts {
+    std::array<TileMask::Word, 8> plane{}; // up to 255: every ordered pair of 100 tiles
+    void add(TileMask m) {
+        TileMask::Word carry = m.word();
+        for (auto& p : plane) {
+            const TileMask::Word next = p & carry;
+            p ^= carry;
+            carry = next;
+        }
+    }
+    int at(int v) const {
+        int c = 0;
+        for (std::size_t k = 0; k < plane.size(); ++k) {
+            c |= static_cast<int>((plane[k] >> v) & 1u) << k;
+        }
+        return c;
+    }
+    TileMask any() const {
+        TileMask::Word w = 0;
+        for (const auto& p : plane) {
+            w |= p;
+        }
+        return TileMask(w);
+    }
+};
+
+// Calls f(v) for every bit v of the set, lowest first.
+template <typename F> void forEach(TileMask set, F f) {
+    for (TileMask::Word w = set.word(); w != 0; w &= w - 1) {
+        const auto low = static_cast<std::uint64_t>(w);
+        f(low != 0 ? __builtin_ctzll(low)
+                   : 64 + __builtin_ctzll(static_cast<std::uint64_t>(w >> 64)));
+    }
+}
+
 // The tiles that can still meet in one line: each tile's component, and each component's tiles.
 struct Components {
     int count = 0;

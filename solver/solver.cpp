@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cassert>
 #include <cstdlib>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -249,9 +250,9 @@ constexpr int kEndgameTiles = 14;             // from here on a small complete s
 constexpr std::uint64_t kEndgameNodes = 2000; // per pass of that search
 constexpr std::size_t kTargetChoice = 3;      // a restart aims at one of the 3 lowest final pairs
 constexpr int kCompleteTiles = 30;            // above this the complete search is hopeless
-constexpr double kRelaxedShare = 0.8;         // the relaxed game stops with 80 % of the budget left
-constexpr std::uint64_t kRelaxedNodes = 200'000;
-constexpr int kRelaxedTiles = 40;
+static const double kRelaxedShare = std::getenv("QV_RSH") ? std::atof(std::getenv("QV_RSH")) : 0.8;         // the relaxed game stops with 80 % of the budget left
+static const auto kRelaxedNodes = static_cast<std::uint64_t>(std::getenv("QV_RN") ? std::atof(std::getenv("QV_RN")) : 200000);
+static const int kRelaxedTiles = std::getenv("QV_RT") ? std::atoi(std::getenv("QV_RT")) : 40;
 constexpr std::size_t kRelaxedBytes = 32u << 20;
 constexpr std::uint64_t kRootPassNodes = 200'000; // per limited pass of the root's complete search
 
@@ -728,42 +729,8 @@ TileSet reserveOf(const State& s) {
     return best;
 }
 
-// Per tile, how many of the sets added so far hold it: a 7-bit counter per tile kept as seven
-// bit planes, so that one addition counts all the tiles at once.
-struct Counts {
-    std::array<detail::TileMask::Word, 7> plane{};
-    void add(detail::TileMask m) {
-        detail::TileMask::Word carry = m.word();
-        for (auto& p : plane) {
-            const detail::TileMask::Word next = p & carry;
-            p ^= carry;
-            carry = next;
-        }
-    }
-    int at(int v) const {
-        int c = 0;
-        for (std::size_t k = 0; k < plane.size(); ++k) {
-            c |= static_cast<int>((plane[k] >> v) & 1u) << k;
-        }
-        return c;
-    }
-    detail::TileMask any() const {
-        detail::TileMask::Word w = 0;
-        for (const auto& p : plane) {
-            w |= p;
-        }
-        return detail::TileMask(w);
-    }
-};
-
-// Calls f(v) for every bit v of the set, lowest first.
-template <typename F> void forEach(detail::TileMask set, F f) {
-    for (detail::TileMask::Word w = set.word(); w != 0; w &= w - 1) {
-        const auto low = static_cast<std::uint64_t>(w);
-        f(low != 0 ? __builtin_ctzll(low)
-                   : 64 + __builtin_ctzll(static_cast<std::uint64_t>(w >> 64)));
-    }
-}
+using detail::Counts;
+using detail::forEach;
 
 // Search settings, chosen by measurement (nodes to a win from the fresh board, 32 seeds).
 constexpr std::uint64_t kReserveRestartNodes = 400; // a restart with new ties this often
@@ -911,15 +878,15 @@ private:
         const auto better = [](const Candidate& x, const Candidate& y) {
             return x.score != y.score ? x.score > y.score : (x.p != y.p ? x.p < y.p : x.q < y.q);
         };
-        for (std::size_t next = 0; next < moves.size(); ++next) {
-            auto best = moves.begin() + static_cast<std::ptrdiff_t>(next);
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            auto best = moves.begin() + static_cast<std::ptrdiff_t>(i);
             for (auto it = best + 1; it != moves.end(); ++it) {
                 if (better(*it, *best)) {
                     best = it;
                 }
             }
-            std::iter_swap(moves.begin() + static_cast<std::ptrdiff_t>(next), best);
-            const Candidate m = moves[next];
+            std::iter_swap(moves.begin() + static_cast<std::ptrdiff_t>(i), best);
+            const Candidate m = moves[i];
             Undo u;
             apply(s_, m.p, m.q, u);
             line.push_back({m.p, m.q});
@@ -954,6 +921,401 @@ private:
     // The moves of each depth, kept for reuse. A deque, so that a deeper level's new buffer
     // never moves the buffers that the levels above it are still walking through.
     std::deque<std::vector<Candidate>> buffers_;
+};
+
+// ---- Routed search --------------------------------------------------------------------------
+
+// Search settings, chosen by measurement (the benchmark's positions after k random moves).
+static double envOr(const char* n, double d) { const char* v = std::getenv(n); return v ? std::atof(v) : d; }
+static const auto kRoutedRestartNodes = static_cast<std::uint64_t>(envOr("QV_RRN", 600));
+static const double kRoutedShare = envOr("QV_RS", 0.25);
+static const int kRouteSwaps = static_cast<int>(envOr("QV_SW", 2));
+static const auto kRoutePenalty = static_cast<std::int64_t>(envOr("QV_RP", 1500));
+static const int kPlanTiles = static_cast<int>(envOr("QV_RCT", 30));
+static const auto kPlanNodes = static_cast<std::uint64_t>(envOr("QV_RCN", 20000));
+constexpr std::size_t kPlanBytes = 8u << 20;
+static const int kPlanTries = static_cast<int>(envOr("QV_PT", 16));
+static const int kDebug = static_cast<int>(envOr("QV_DEBUG", 0));
+
+// A depth-first search over removals by any two tiles of one component, not only two that share
+// a line already: a pair apart is first brought into one line by swaps that remove nothing (a
+// swap of a and b is free when the tile a + b is not on the board, which depends on the set of
+// tiles alone). This is the game on the set of tiles (relaxed.cpp) played out on the board, and
+// it reaches the wins of mid-game positions, where the tiles that could make a removal seldom
+// stand in one line. Order: the removal whose tile fewest pairs can still make first, pairs
+// already in line before pairs apart, tile 100 only for tiles no pair can make, and none that
+// leaves a tile alone in its row and column. Failures are remembered by the set of tiles, the
+// occupied cells and the rest (the tiles' places within the cells are left to the routes), and
+// restarts change the ties.
+class RoutedSearch {
+public:
+    RoutedSearch(State& s, Limits& limits, FailedTable& failed)
+        : s_(s), limits_(limits), failed_(failed) {
+        std::uint64_t salt = 0x5EA7C4;
+        salt_ = splitMix(salt);
+    }
+
+    // True with the line (appended to `line`) when a win was found within `nodeLimit` nodes,
+    // keeping the pair `target`, `100 - target` to the end (0: any pair).
+    bool run(std::uint64_t seed, std::uint64_t nodeLimit, int target, std::vector<Move>& line) {
+        rng_ = seed;
+        target_ = target;
+        stopAt_ = limits_.used() + nodeLimit;
+        halted_ = false;
+        const std::size_t start = line.size();
+        const bool won = dfs(line);
+        if (!won) {
+            line.resize(start);
+        }
+        return won;
+    }
+
+private:
+    static bool sameLine(int a, int b) { return a / 10 == b / 10 || a % 10 == b % 10; }
+
+    bool free(int a, int b) const {
+        return a != 100 && b != 100 && !s_.has(resultOf(a, b));
+    }
+
+    // The set of tiles, the occupied cells, the rest and the pair aimed at.
+    std::uint64_t key() const {
+        const auto& k = keys().tileCell;
+        std::uint64_t h = salt_ ^ keys().rest[static_cast<std::size_t>(s_.rest)];
+        for (int c = 0; c < 100; ++c) {
+            if (const int t = s_.cell[static_cast<std::size_t>(c)]; t != 0) {
+                h ^= k[static_cast<std::size_t>(t)][0] ^ k[0][static_cast<std::size_t>(c)];
+            }
+        }
+        std::uint64_t salt = static_cast<std::uint64_t>(target_) + 0x77;
+        return h ^ splitMix(salt);
+    }
+
+    // Brings p and q into one line with at most `swaps` free swaps, each moving one of the two;
+    // the swaps made are pushed onto `done` and `line`.
+    bool route(int p, int q, int swaps, std::vector<Undo>& done, std::vector<Move>& line) {
+        if (sameLine(s_.cellOf(p), s_.cellOf(q))) {
+            return true;
+        }
+        if (swaps == 0) {
+            return false;
+        }
+        for (const int mover : {p, q}) {
+            if (mover == 100) {
+                continue; // tile 100 removes whatever it pairs with
+            }
+            const int other = mover == p ? q : p;
+            const int from = s_.cellOf(mover);
+            const int goal = s_.cellOf(other);
+            for (int i = 0; i < 20; ++i) {
+                const int to = i < 10 ? from / 10 * 10 + i : (i - 10) * 10 + from % 10;
+                if (to == from) {
+                    continue;
+                }
+                // The last swap must land in the other tile's line.
+                if (swaps == 1 && !sameLine(to, goal)) {
+                    continue;
+                }
+                const int t = s_.cell[static_cast<std::size_t>(to)];
+                if (t == 0 || t == other || !free(mover, t)) {
+                    continue;
+                }
+                Undo u;
+                apply(s_, mover, t, u);
+                done.push_back(u);
+                line.push_back({mover, t});
+                if (route(p, q, swaps - 1, done, line)) {
+                    return true;
+                }
+                undo(s_, u);
+                done.pop_back();
+                line.pop_back();
+            }
+        }
+        return false;
+    }
+
+    bool dfs(std::vector<Move>& line, const std::vector<int>* plan = nullptr,
+             std::size_t next = 0) {
+        if (limits_.spent() || limits_.used() >= stopAt_) {
+            halted_ = true;
+            return false;
+        }
+        if (s_.count < minCount) minCount = s_.count;
+        if (s_.count == 2) {
+            return finalPair(line);
+        }
+        const std::uint64_t k = key();
+        if (failed_.has(k)) {
+            return false;
+        }
+        const detail::Analysis a = detail::analyse(s_.cell, s_.rest);
+        if (a.reason != Reason::None) {
+            failed_.add(k);
+            return false;
+        }
+        std::vector<int> own;
+        if (plan == nullptr || next >= plan->size()) {
+            plan = nullptr;
+            if (!fresh(own)) {
+                failed_.add(k);
+                return false;
+            }
+            if (!own.empty()) {
+                plan = &own;
+                next = 0;
+            }
+        }
+        if (plan != nullptr) {
+            if (follow(line, *plan, next)) {
+                return true;
+            }
+            if (halted_) {
+                return false;
+            }
+            // The plan could not be played from here: one of this position's own.
+            if (plan != &own && fresh(own) && !own.empty()) {
+                if (follow(line, own, 0)) {
+                    return true;
+                }
+                if (halted_) {
+                    return false;
+                }
+            }
+            if (!own.empty() || plan != &own) {
+                failed_.add(k);
+                return false;
+            }
+        }
+        const detail::Components comps = detail::components(s_.cell);
+        // How many pairs of one component (neither of them 100) make each tile, doubled.
+        Counts makers;
+        for (int g = 0; g < comps.count; ++g) {
+            detail::TileMask group = comps.tiles[static_cast<std::size_t>(g)];
+            group.reset(0);
+            forEach(group, [&](int p) {
+                detail::TileMask rest = group;
+                rest.reset(static_cast<std::size_t>(p));
+                makers.add(rest.rotated(p));
+            });
+        }
+        const Lines lines(s_);
+        if (buffers_.size() <= depth_) {
+            buffers_.emplace_back();
+        }
+        std::vector<Candidate>& moves = buffers_[depth_];
+        moves.clear();
+        const auto kept = [&](int r) {
+            return target_ != 0 && (r == target_ || r == 100 - target_);
+        };
+        for (int g = 0; g < comps.count; ++g) {
+            std::array<int, 100> tiles{};
+            int n = 0;
+            forEach(comps.tiles[static_cast<std::size_t>(g)],
+                    [&](int v) { tiles[static_cast<std::size_t>(n++)] = v == 0 ? 100 : v; });
+            for (int i = 0; i < n; ++i) {
+                const int p = tiles[static_cast<std::size_t>(i)];
+                for (int j = i + 1; j < n; ++j) {
+                    const int q = tiles[static_cast<std::size_t>(j)];
+                    const bool hundred = p == 100 || q == 100;
+                    const int r = resultOf(p, q);
+                    if (!s_.has(r) || (hundred && !s_.clickable(100))) {
+                        continue;
+                    }
+                    if (r == 100 ? s_.count != 3 : kept(r)) {
+                        continue; // tile 100 stays to the last three, the final pair to the end
+                    }
+                    const int made = std::min(makers.at(r % 100) / 2, 20);
+                    std::int64_t score = static_cast<std::int64_t>(splitMix(rng_) & 0x3FF);
+                    score -= kPerMaker * made;
+                    if (hundred) {
+                        score += made == 0 ? 40'000 : -60'000;
+                    }
+                    if (!sameLine(s_.cellOf(p), s_.cellOf(q))) {
+                        score -= kRoutePenalty;
+                    }
+                    score -= 100'000 * strandedBy(s_, lines, s_.cellOf(r));
+                    moves.push_back({p, q, true, score});
+                }
+            }
+        }
+        const auto better = [](const Candidate& x, const Candidate& y) {
+            return x.score != y.score ? x.score > y.score : (x.p != y.p ? x.p < y.p : x.q < y.q);
+        };
+        std::vector<Undo> done;
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            if (limits_.spent() || limits_.used() >= stopAt_) {
+                halted_ = true;
+                return false;
+            }
+            auto best = moves.begin() + static_cast<std::ptrdiff_t>(i);
+            for (auto it = best + 1; it != moves.end(); ++it) {
+                if (better(*it, *best)) {
+                    best = it;
+                }
+            }
+            std::iter_swap(moves.begin() + static_cast<std::ptrdiff_t>(i), best);
+            const Candidate m = moves[i];
+            const std::size_t mark = line.size();
+            done.clear();
+            if (!route(m.p, m.q, kRouteSwaps, done, line)) {
+                continue;
+            }
+            Undo u;
+            apply(s_, m.p, m.q, u);
+            line.push_back({m.p, m.q});
+            ++depth_;
+            const bool won = dfs(line);
+            --depth_;
+            undo(s_, u);
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                undo(s_, *it);
+            }
+            if (won) {
+                return true;
+            }
+            line.resize(mark);
+            if (halted_) {
+                return false;
+            }
+        }
+        failed_.add(k);
+        return false;
+    }
+
+    // A plan of removals for the position, built backwards from the game's end, or else (with
+    // few tiles) found by the search of the game on the set of tiles. False when that search
+    // proves the set lost; `plan` is left empty when there is no plan.
+    bool fresh(std::vector<int>& plan) {
+        plan.clear();
+        if (detail::planBackwards(s_.cell, s_.rest, splitMix(rng_), kPlanTries, plan)) {
+            return true;
+        }
+        plan.clear();
+        if (s_.count > kPlanTiles) {
+            return true;
+        }
+        const std::uint64_t stopAt = limits_.used() + kPlanNodes;
+        const std::function<bool()> spent = [&] {
+            return limits_.spent() || limits_.used() >= stopAt;
+        };
+        const auto r = detail::solveRelaxed(s_.cell, s_.rest, spent, kPlanBytes, nullptr, &plan,
+                                            splitMix(rng_));
+        if (r != detail::RelaxedResult::Won) {
+            plan.clear();
+        }
+        return r != detail::RelaxedResult::Lost;
+    }
+
+    // Plays the plan's removal `next` with any pair that makes it (pairs in line first), then
+    // the rest of the plan.
+    bool follow(std::vector<Move>& line, const std::vector<int>& plan, std::size_t next) {
+        const int x = plan[next];
+        std::array<Candidate, 100> pairs{};
+        std::size_t n = 0;
+        const auto add = [&](int p, int q) {
+            std::int64_t score = static_cast<std::int64_t>(splitMix(rng_) & 0x3FF);
+            if (!sameLine(s_.cellOf(p), s_.cellOf(q))) {
+                score -= kRoutePenalty;
+            }
+            pairs[n++] = {p, q, true, score};
+        };
+        if (x == 100) {
+            int two[2] = {0, 0};
+            int m = 0;
+            for (const std::uint8_t t : s_.cell) {
+                if (t != 0 && t != 100 && m < 2) {
+                    two[m++] = t;
+                }
+            }
+            if (s_.count == 3 && m == 2 && two[0] + two[1] == 100) {
+                add(two[0], two[1]);
+            }
+        } else if (x < 0) {
+            if (s_.has(-x) && s_.clickable(100)) {
+                add(100, -x);
+            }
+        } else if (s_.has(x)) {
+            for (int p = 1; p < 100; ++p) {
+                const int q = (x - p + 100) % 100;
+                if (p < q && p != x && q != x && s_.has(p) && s_.has(q)) {
+                    add(p, q);
+                }
+            }
+        }
+        std::sort(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(n),
+                  [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+        std::vector<Undo> done;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Candidate m = pairs[i];
+            const std::size_t mark = line.size();
+            done.clear();
+            if (!route(m.p, m.q, kRouteSwaps, done, line)) {
+                continue;
+            }
+            Undo u;
+            apply(s_, m.p, m.q, u);
+            line.push_back({m.p, m.q});
+            ++depth_;
+            const bool won = dfs(line, &plan, next + 1);
+            --depth_;
+            undo(s_, u);
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                undo(s_, *it);
+            }
+            if (won) {
+                return true;
+            }
+            line.resize(mark);
+            if (halted_) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Two tiles left: they win when they add up to 100 and can be brought into one line.
+    bool finalPair(std::vector<Move>& line) {
+        int pair[2] = {0, 0};
+        int n = 0;
+        for (const std::uint8_t t : s_.cell) {
+            if (t != 0 && n < 2) {
+                pair[n++] = t;
+            }
+        }
+        if (n != 2 || pair[0] + pair[1] != 100) {
+            return false;
+        }
+        const std::size_t mark = line.size();
+        std::vector<Undo> done;
+        if (!route(pair[0], pair[1], kRouteSwaps, done, line)) {
+            return false;
+        }
+        Undo u;
+        const bool won = apply(s_, pair[0], pair[1], u) == Outcome::Win;
+        undo(s_, u);
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            undo(s_, *it);
+        }
+        if (won) {
+            line.push_back({pair[0], pair[1]});
+        } else {
+            line.resize(mark);
+        }
+        return won;
+    }
+
+    State& s_;
+    Limits& limits_;
+    FailedTable& failed_;
+    std::uint64_t salt_ = 0;
+    std::uint64_t rng_ = 0;
+    std::uint64_t stopAt_ = 0;
+    int target_ = 0;
+    bool halted_ = false;
+    std::size_t depth_ = 0;
+    std::deque<std::vector<Candidate>> buffers_;
+public:
+    int minCount = 100;
 };
 
 } // namespace
@@ -1004,6 +1366,7 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         };
         const auto relaxed = detail::solveRelaxed(position.cells, position.hundredRest, spent,
                                                   kRelaxedBytes, &relaxedPair);
+        if (kDebug) std::fprintf(stderr, "relaxed %d pair %d at %.1f ms\n", (int)relaxed, relaxedPair, (1-limits.left())*1000);
         if (relaxed == detail::RelaxedResult::Lost) {
             answer.verdict = Verdict::Lost;
             answer.reason = Reason::NoRemovalOrder;
@@ -1032,6 +1395,36 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
                 }
             }
         }
+    }
+    if (s.count > kEndgameTiles) {
+        // Then removals by pairs brought together by free swaps, each restart aiming at one
+        // final pair: the relaxed game's own ending every other time, else one of the lowest.
+        RoutedSearch search(s, limits, *failed);
+        std::uint64_t seed = budget.seed ^ 0x5A5A5A5AULL;
+        const detail::Analysis fa = detail::analyse(s.cell, s.rest);
+        std::vector<int> pairs;
+        for (int b = 1; b < 50; ++b) {
+            if (fa.finalCandidates.test(static_cast<std::size_t>(b))) {
+                pairs.push_back(b);
+            }
+        }
+        for (std::uint64_t i = 1; !pairs.empty() && !limits.out() && limits.left() > kRoutedShare;
+             ++i) {
+            int target = pairs[splitMix(seed) % std::min(pairs.size(), kTargetChoice)];
+            if (i % 2 == 1 && relaxedPair != 0 &&
+                fa.finalCandidates.test(static_cast<std::size_t>(relaxedPair))) {
+                target = relaxedPair;
+            }
+            line.clear();
+            if (search.run(splitMix(seed), kRoutedRestartNodes * luby(i), target, line)) {
+                if (kDebug) std::fprintf(stderr, "routed won restart %d at %.1f ms\n", (int)i, (1-limits.left())*1000);
+                if (winning(line)) {
+                    return finish(answer);
+                }
+                break;
+            }
+        }
+        if (kDebug) std::fprintf(stderr, "routed min count %d\n", search.minCount);
     }
     if (s.count > kEndgameTiles) {
         // The guided search first, for about half of the budget; small positions go straight to
@@ -1074,6 +1467,7 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
                 longest.insert(longest.end(), restart.deepest().begin(), restart.deepest().end());
             }
             if (result == Search::Result::Won) {
+                if (kDebug) std::fprintf(stderr, "guided won restart %d at %.1f ms\n", (int)i, (1-limits.left())*1000);
                 line.assign(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(keep));
                 line.insert(line.end(), tail.begin(), tail.end());
                 if (winning(line)) {
