@@ -250,7 +250,7 @@ constexpr int kEndgameTiles = 14;             // from here on a small complete s
 constexpr std::uint64_t kEndgameNodes = 2000; // per pass of that search
 constexpr std::size_t kTargetChoice = 3;      // a restart aims at one of the 3 lowest final pairs
 constexpr int kCompleteTiles = 30;            // above this the complete search is hopeless
-static const double kRelaxedShare = std::getenv("QV_RSH") ? std::atof(std::getenv("QV_RSH")) : 0.8;         // the relaxed game stops with 80 % of the budget left
+static const double kRelaxedShare = std::getenv("QV_RSH") ? std::atof(std::getenv("QV_RSH")) : 0.3;         // the relaxed game stops with 80 % of the budget left
 static const auto kRelaxedNodes = static_cast<std::uint64_t>(std::getenv("QV_RN") ? std::atof(std::getenv("QV_RN")) : 200000);
 static const int kRelaxedTiles = std::getenv("QV_RT") ? std::atoi(std::getenv("QV_RT")) : 40;
 constexpr std::size_t kRelaxedBytes = 32u << 20;
@@ -928,12 +928,15 @@ private:
 // Search settings, chosen by measurement (the benchmark's positions after k random moves).
 static double envOr(const char* n, double d) { const char* v = std::getenv(n); return v ? std::atof(v) : d; }
 static const auto kRoutedRestartNodes = static_cast<std::uint64_t>(envOr("QV_RRN", 600));
-static const double kRoutedShare = envOr("QV_RS", 0.25);
-static const int kRouteSwaps = static_cast<int>(envOr("QV_SW", 2));
+static const double kRoutedShare = envOr("QV_RS", 0.5);
+static const int kRouteSwaps = static_cast<int>(envOr("QV_SW", 6));
 static const auto kRoutePenalty = static_cast<std::int64_t>(envOr("QV_RP", 1500));
 static const int kPlanTiles = static_cast<int>(envOr("QV_RCT", 30));
 static const auto kPlanNodes = static_cast<std::uint64_t>(envOr("QV_RCN", 20000));
 constexpr std::size_t kPlanBytes = 8u << 20;
+static const int kRoutedEndgame = static_cast<int>(envOr("QV_RE", 8));
+static const auto kRoutedEndgameNodes = static_cast<std::uint64_t>(envOr("QV_REN", 2000));
+static const std::size_t kLookAhead = static_cast<std::size_t>(envOr("QV_LA", 8));
 static const int kPlanTries = static_cast<int>(envOr("QV_PT", 16));
 static const int kDebug = static_cast<int>(envOr("QV_DEBUG", 0));
 
@@ -959,6 +962,8 @@ public:
     // keeping the pair `target`, `100 - target` to the end (0: any pair).
     bool run(std::uint64_t seed, std::uint64_t nodeLimit, int target, std::vector<Move>& line) {
         rng_ = seed;
+        std::uint64_t x = seed;
+        runSalt_ = splitMix(x);
         target_ = target;
         stopAt_ = limits_.used() + nodeLimit;
         halted_ = false;
@@ -987,51 +992,94 @@ private:
             }
         }
         std::uint64_t salt = static_cast<std::uint64_t>(target_) + 0x77;
-        return h ^ splitMix(salt);
+        return h ^ splitMix(salt) ^ runSalt_;
     }
 
-    // Brings p and q into one line with at most `swaps` free swaps, each moving one of the two;
-    // the swaps made are pushed onto `done` and `line`.
+    // Brings p and q into one line by free swaps that move one of the two along the shortest
+    // path of cells (each step to a cell of its row or column whose tile it may swap with
+    // freely), at most `swaps` long; the swaps made are pushed onto `done` and `line`. A
+    // shortest path never comes back to a cell, so each tile it meets is still the one there
+    // at the start.
     bool route(int p, int q, int swaps, std::vector<Undo>& done, std::vector<Move>& line) {
         if (sameLine(s_.cellOf(p), s_.cellOf(q))) {
             return true;
         }
-        if (swaps == 0) {
-            return false;
-        }
+        std::array<std::uint8_t, 100> path{};
+        int bestLength = swaps + 1;
+        int bestMover = 0;
+        std::array<std::uint8_t, 100> bestPath{};
         for (const int mover : {p, q}) {
             if (mover == 100) {
                 continue; // tile 100 removes whatever it pairs with
             }
             const int other = mover == p ? q : p;
-            const int from = s_.cellOf(mover);
             const int goal = s_.cellOf(other);
-            for (int i = 0; i < 20; ++i) {
-                const int to = i < 10 ? from / 10 * 10 + i : (i - 10) * 10 + from % 10;
-                if (to == from) {
-                    continue;
-                }
-                // The last swap must land in the other tile's line.
-                if (swaps == 1 && !sameLine(to, goal)) {
-                    continue;
-                }
-                const int t = s_.cell[static_cast<std::size_t>(to)];
-                if (t == 0 || t == other || !free(mover, t)) {
-                    continue;
-                }
-                Undo u;
-                apply(s_, mover, t, u);
-                done.push_back(u);
-                line.push_back({mover, t});
-                if (route(p, q, swaps - 1, done, line)) {
-                    return true;
-                }
-                undo(s_, u);
-                done.pop_back();
-                line.pop_back();
+            const int length = shortestPath(mover, other, other, bestLength - 1,
+                                            [&](int to) { return sameLine(to, goal); }, path);
+            if (length > 0 && length < bestLength) {
+                bestLength = length;
+                bestMover = mover;
+                bestPath = path;
             }
         }
-        return false;
+        if (bestMover == 0) {
+            return false;
+        }
+        for (int i = 0; i < bestLength; ++i) {
+            const int t = s_.cell[bestPath[static_cast<std::size_t>(i)]];
+            Undo u;
+            apply(s_, bestMover, t, u);
+            done.push_back(u);
+            line.push_back({bestMover, t});
+        }
+        return true;
+    }
+
+    // The cells `mover` steps through, swapping freely with the tiles there (never `keep1` or
+    // `keep2`), to reach a cell where `reached` holds, breadth first: their number (0 when none
+    // within `limit`), and the cells in `path`.
+    template <typename Goal>
+    int shortestPath(int mover, int keep1, int keep2, int limit, Goal reached,
+                     std::array<std::uint8_t, 100>& path) const {
+        if (limit <= 0) {
+            return 0;
+        }
+        std::array<std::uint8_t, 100> from{};
+        std::array<std::int8_t, 100> steps{};
+        steps.fill(-1);
+        std::array<std::uint8_t, 100> queue{};
+        std::size_t head = 0;
+        std::size_t tail = 0;
+        const int start = s_.cellOf(mover);
+        steps[static_cast<std::size_t>(start)] = 0;
+        queue[tail++] = static_cast<std::uint8_t>(start);
+        while (head < tail) {
+            const int c = queue[head++];
+            const int d = steps[static_cast<std::size_t>(c)];
+            if (d >= limit) {
+                break;
+            }
+            for (int i = 0; i < 20; ++i) {
+                const int to = i < 10 ? c / 10 * 10 + i : (i - 10) * 10 + c % 10;
+                const int t = s_.cell[static_cast<std::size_t>(to)];
+                if (steps[static_cast<std::size_t>(to)] >= 0 || t == 0 || t == keep1 ||
+                    t == keep2 || !free(mover, t)) {
+                    continue;
+                }
+                steps[static_cast<std::size_t>(to)] = static_cast<std::int8_t>(d + 1);
+                from[static_cast<std::size_t>(to)] = static_cast<std::uint8_t>(c);
+                if (reached(to)) {
+                    const int length = d + 1;
+                    for (int k = length - 1, at = to; k >= 0; --k) {
+                        path[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(at);
+                        at = from[static_cast<std::size_t>(at)];
+                    }
+                    return length;
+                }
+                queue[tail++] = static_cast<std::uint8_t>(to);
+            }
+        }
+        return 0;
     }
 
     bool dfs(std::vector<Move>& line, const std::vector<int>* plan = nullptr,
@@ -1050,6 +1098,21 @@ private:
         }
         const detail::Analysis a = detail::analyse(s_.cell, s_.rest);
         if (a.reason != Reason::None) {
+            failed_.add(k);
+            return false;
+        }
+        if (s_.count <= kRoutedEndgame) {
+            // The last tiles: a small complete search, swaps included, on the cells as they are.
+            std::vector<Move> tail;
+            if (settle(s_, limits_, rng_, kRoutedEndgameNodes, kRoutedEndgameNodes, tail) ==
+                Search::Result::Won) {
+                line.insert(line.end(), tail.begin(), tail.end());
+                return true;
+            }
+            if (limits_.out()) {
+                halted_ = true;
+                return false;
+            }
             failed_.add(k);
             return false;
         }
@@ -1206,10 +1269,106 @@ private:
         return r != detail::RelaxedResult::Lost;
     }
 
+    // True when emptying the cell would part tiles that can meet now: the cell's row and column
+    // both hold other tiles and nothing else joins them.
+    bool splits(int cell) const {
+        const int row = cell / 10;
+        const int column = cell % 10;
+        std::array<int, 20> parent{};
+        for (int i = 0; i < 20; ++i) {
+            parent[static_cast<std::size_t>(i)] = i;
+        }
+        const auto find = [&](int i) {
+            while (parent[static_cast<std::size_t>(i)] != i) {
+                i = parent[static_cast<std::size_t>(i)] =
+                    parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+            }
+            return i;
+        };
+        bool rowShared = false;
+        bool columnShared = false;
+        for (int c = 0; c < 100; ++c) {
+            if (c == cell || s_.cell[static_cast<std::size_t>(c)] == 0) {
+                continue;
+            }
+            rowShared = rowShared || c / 10 == row;
+            columnShared = columnShared || c % 10 == column;
+            const int a = find(c / 10);
+            const int b = find(10 + c % 10);
+            parent[static_cast<std::size_t>(a)] = b;
+        }
+        return rowShared && columnShared && find(row) != find(10 + column);
+    }
+
+    // Before the pair p, q removes its tile: when emptying that tile's cell would part the
+    // board, free swaps first move the tile to the nearest cell whose emptying does not.
+    void relocate(int p, int q, std::vector<Undo>& done, std::vector<Move>& line) {
+        const int x = resultOf(p, q);
+        if (x == p || x == q || !s_.has(x) || x == 100 || !splits(s_.cellOf(x))) {
+            return;
+        }
+        std::array<std::uint8_t, 100> path{};
+        const int length =
+            shortestPath(x, p, q, kRouteSwaps, [&](int to) { return !splits(to); }, path);
+        for (int i = 0; i < length; ++i) {
+            const int t = s_.cell[path[static_cast<std::size_t>(i)]];
+            Undo u;
+            apply(s_, x, t, u);
+            done.push_back(u);
+            line.push_back({x, t});
+        }
+    }
+
     // Plays the plan's removal `next` with any pair that makes it (pairs in line first), then
     // the rest of the plan.
     bool follow(std::vector<Move>& line, const std::vector<int>& plan, std::size_t next) {
-        const int x = plan[next];
+        // The plan's next removal; when none of its pairs can be brought into one line, a later
+        // removal by a pair from the run of such removals that starts here, so long as each
+        // removal it passes can still be made without its tile (tile 100's rest is the same
+        // after any order of removals by pairs).
+        for (std::size_t j = next; j < plan.size() && j < next + kLookAhead; ++j) {
+            const int y = plan[j];
+            if (j > next && (y <= 0 || y == 100 || plan[next] <= 0 || plan[next] == 100)) {
+                break;
+            }
+            bool keeps = true;
+            for (std::size_t i = next; i < j && keeps; ++i) {
+                keeps = makeable(plan[i], y);
+            }
+            if (!keeps) {
+                continue;
+            }
+            std::vector<int> rest;
+            if (j > next) {
+                rest.assign(plan.begin() + static_cast<std::ptrdiff_t>(next), plan.end());
+                rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(j - next));
+            }
+            if (removeBy(line, y, j == next ? plan : rest, j == next ? next + 1 : 0)) {
+                return true;
+            }
+            if (halted_) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Whether some pair of tiles on the board other than `without` (neither of them 100) adds
+    // up to z.
+    bool makeable(int z, int without) const {
+        for (int p = 1; p < 100; ++p) {
+            const int q = (z - p + 100) % 100;
+            if (p < q && p != z && q != z && p != without && q != without && s_.has(p) &&
+                s_.has(q)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Removes x as a plan's entry says (see solveRelaxed), by any pair that makes it, pairs in
+    // line first, then plays `plan` on from `next`.
+    bool removeBy(std::vector<Move>& line, int x, const std::vector<int>& plan, std::size_t next) {
         std::array<Candidate, 100> pairs{};
         std::size_t n = 0;
         const auto add = [&](int p, int q) {
@@ -1252,11 +1411,12 @@ private:
             if (!route(m.p, m.q, kRouteSwaps, done, line)) {
                 continue;
             }
+            relocate(m.p, m.q, done, line);
             Undo u;
             apply(s_, m.p, m.q, u);
             line.push_back({m.p, m.q});
             ++depth_;
-            const bool won = dfs(line, &plan, next + 1);
+            const bool won = dfs(line, &plan, next);
             --depth_;
             undo(s_, u);
             for (auto it = done.rbegin(); it != done.rend(); ++it) {
@@ -1308,6 +1468,7 @@ private:
     Limits& limits_;
     FailedTable& failed_;
     std::uint64_t salt_ = 0;
+    std::uint64_t runSalt_ = 0; // failures are remembered within a restart: the plans differ
     std::uint64_t rng_ = 0;
     std::uint64_t stopAt_ = 0;
     int target_ = 0;
@@ -1332,6 +1493,26 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
     };
     auto winning = [&](std::vector<Move>& line) {
         // A line is reported only once the game's own rules have played it to the final pair.
+        if (kDebug && !lineWins(position, line)) {
+            std::vector<Move> full = line;
+            full.push_back({1, 1});
+            const auto along = positionsAlong(position, full);
+            State st(position);
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (i < along.size() && along[i].cells != st.cell) {
+                    std::fprintf(stderr, "diverges before move %zu\n", i);
+                    break;
+                }
+                const int a = st.cellOf(line[i].first), b = st.cellOf(line[i].second);
+                const bool inLine = a / 10 == b / 10 || a % 10 == b % 10;
+                if (!st.has(line[i].first) || !st.has(line[i].second) || !inLine || !st.clickable(line[i].first) || !st.clickable(line[i].second)) {
+                    std::fprintf(stderr, "move %zu %d,%d illegal (inLine %d rest %d)\n", i, line[i].first, line[i].second, inLine, st.rest);
+                    break;
+                }
+                Undo u;
+                apply(st, line[i].first, line[i].second, u);
+            }
+        }
         if (!lineWins(position, line)) {
             assert(!"the solver found a line that the rules do not win");
             return false;
@@ -1356,24 +1537,7 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         return finish(answer);
     }
 
-    // The game on the set of tiles alone: its loss is a proof, its win names a pair to aim at.
-    // Above kRelaxedTiles tiles it has never settled anything within a second.
-    int relaxedPair = 0;
-    if (position.tileCount() <= kRelaxedTiles) {
-        const std::uint64_t stopAt = limits.used() + kRelaxedNodes;
-        const std::function<bool()> spent = [&] {
-            return limits.spent() || limits.used() >= stopAt || limits.left() < kRelaxedShare;
-        };
-        const auto relaxed = detail::solveRelaxed(position.cells, position.hundredRest, spent,
-                                                  kRelaxedBytes, &relaxedPair);
-        if (kDebug) std::fprintf(stderr, "relaxed %d pair %d at %.1f ms\n", (int)relaxed, relaxedPair, (1-limits.left())*1000);
-        if (relaxed == detail::RelaxedResult::Lost) {
-            answer.verdict = Verdict::Lost;
-            answer.reason = Reason::NoRemovalOrder;
-            return finish(answer);
-        }
-    }
-
+    int relaxedPair = 0; // the relaxed game's final pair, once it has been played
     std::vector<Move> line;
     State s(position);
     std::unique_ptr<FailedTable> failed;
@@ -1396,7 +1560,10 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
             }
         }
     }
-    if (s.count > kEndgameTiles) {
+    if (s.count > kRoutedEndgame) {
+        if (!failed) {
+            failed = std::make_unique<FailedTable>();
+        }
         // Then removals by pairs brought together by free swaps, each restart aiming at one
         // final pair: the relaxed game's own ending every other time, else one of the lowest.
         RoutedSearch search(s, limits, *failed);
@@ -1426,6 +1593,23 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         }
         if (kDebug) std::fprintf(stderr, "routed min count %d\n", search.minCount);
     }
+    // The game on the set of tiles alone: its loss is a proof, its win names a pair to aim at.
+    // Above kRelaxedTiles tiles it has never settled anything within a second.
+    if (position.tileCount() <= kRelaxedTiles) {
+        const std::uint64_t stopAt = limits.used() + kRelaxedNodes;
+        const std::function<bool()> spent = [&] {
+            return limits.spent() || limits.used() >= stopAt || limits.left() < kRelaxedShare;
+        };
+        const auto relaxed = detail::solveRelaxed(position.cells, position.hundredRest, spent,
+                                                  kRelaxedBytes, &relaxedPair);
+        if (kDebug) std::fprintf(stderr, "relaxed %d pair %d at %.1f ms\n", (int)relaxed, relaxedPair, (1-limits.left())*1000);
+        if (relaxed == detail::RelaxedResult::Lost) {
+            answer.verdict = Verdict::Lost;
+            answer.reason = Reason::NoRemovalOrder;
+            return finish(answer);
+        }
+    }
+
     if (s.count > kEndgameTiles) {
         // The guided search first, for about half of the budget; small positions go straight to
         // the complete search, which settles them either way. A restart either begins afresh or
@@ -1435,7 +1619,7 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         std::vector<Move> longest;
         std::vector<Move> tail;
         // Positions this large are beyond the complete search: the guided one takes it all.
-        const double share = s.count > kCompleteTiles ? 0.0 : 0.5;
+        const double share = s.count > kCompleteTiles ? 0.0 : 0.15;
         for (std::uint64_t i = 1; !limits.out() && limits.left() > share; ++i) {
             const std::size_t cut = std::size_t{4} << (i / 2 % 5);
             const std::size_t keep = i % 2 == 0 && longest.size() > cut ? longest.size() - cut : 0;
