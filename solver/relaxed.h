@@ -14,8 +14,10 @@ namespace solver::detail {
 enum class RelaxedResult { Won, Lost, GaveUp };
 
 // Searches every order of removals from the position, where any two tiles of one component
-// (see facts.cpp) may pair. `spent` is asked at every position and ends the search (GaveUp)
-// when it answers true; at most `maxBytes` are used for the positions already refuted.
+// (see facts.cpp) may pair: the tile fewest pairs make first, restarting with new ties drawn from
+// `seed` (the positions refuted stay refuted), until one search runs to its end. `spent` is asked
+// at every position and ends the search (GaveUp) when it answers true; at most `maxBytes` are
+// used for the positions already refuted.
 // `finalPair`, when Won, receives the smaller tile of the pair that ends the relaxed game, and
 // `plan` the tiles removed in order: x for a removal by a pair of other tiles (tile 100 by the
 // final pair), -x for a removal of x by tile 100.

@@ -1,6 +1,8 @@
 // The search for a winning line: a depth-first search that keeps a finishing reserve of
-// multiples of 10 aside, then a guided depth-first search with restarts, then a complete search
-// (swaps included) that proves a position lost when it runs out of positions.
+// multiples of 10 aside, then a search that plays plans of the game on the set of tiles with
+// pairs brought together by free swaps, then the relaxed game's search (whose loss proves the
+// position lost), a guided depth-first search with restarts, and a complete search (swaps
+// included) that proves a position lost when it runs out of positions.
 #include "solver.h"
 
 #include "facts.h"
@@ -10,7 +12,6 @@
 #include <bitset>
 #include <cassert>
 #include <cstdlib>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ namespace solver {
 namespace {
 
 constexpr std::uint8_t kAbsent = 255;
+
 
 std::uint64_t splitMix(std::uint64_t& x) {
     std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
@@ -250,9 +252,9 @@ constexpr int kEndgameTiles = 14;             // from here on a small complete s
 constexpr std::uint64_t kEndgameNodes = 2000; // per pass of that search
 constexpr std::size_t kTargetChoice = 3;      // a restart aims at one of the 3 lowest final pairs
 constexpr int kCompleteTiles = 30;            // above this the complete search is hopeless
-static const double kRelaxedShare = std::getenv("QV_RSH") ? std::atof(std::getenv("QV_RSH")) : 0.3;         // the relaxed game stops with 80 % of the budget left
-static const auto kRelaxedNodes = static_cast<std::uint64_t>(std::getenv("QV_RN") ? std::atof(std::getenv("QV_RN")) : 200000);
-static const int kRelaxedTiles = std::getenv("QV_RT") ? std::atoi(std::getenv("QV_RT")) : 40;
+constexpr double kRelaxedShare = 0.3;         // the relaxed game stops with 30 % of the budget left
+constexpr std::uint64_t kRelaxedNodes = 200'000;
+constexpr int kRelaxedTiles = 40;
 constexpr std::size_t kRelaxedBytes = 32u << 20;
 constexpr std::uint64_t kRootPassNodes = 200'000; // per limited pass of the root's complete search
 
@@ -736,7 +738,9 @@ using detail::forEach;
 constexpr std::uint64_t kReserveRestartNodes = 400; // a restart with new ties this often
 constexpr std::uint64_t kReserveEndNodes = 3000;    // for the reserve's own finish
 constexpr double kReserveShare = 0.5;               // it stops with half of the budget left,
-constexpr std::uint64_t kReserveNodes = 50'000;     // or after this many nodes
+constexpr std::uint64_t kReserveNodes = 50'000;     // or after this many nodes on a full board,
+constexpr std::uint64_t kReserveNodesLater = 5'000; // and this many later (the routed search
+                                                    // wins those positions sooner)
 constexpr std::int64_t kMixedPenalty = 20'000;      // a move that picks a reserve tile
 constexpr std::int64_t kPerMaker = 2'000;           // per pair that can still make the result
 
@@ -926,30 +930,33 @@ private:
 // ---- Routed search --------------------------------------------------------------------------
 
 // Search settings, chosen by measurement (the benchmark's positions after k random moves).
-static double envOr(const char* n, double d) { const char* v = std::getenv(n); return v ? std::atof(v) : d; }
-static const auto kRoutedRestartNodes = static_cast<std::uint64_t>(envOr("QV_RRN", 600));
-static const double kRoutedShare = envOr("QV_RS", 0.5);
-static const int kRouteSwaps = static_cast<int>(envOr("QV_SW", 6));
-static const auto kRoutePenalty = static_cast<std::int64_t>(envOr("QV_RP", 1500));
-static const int kPlanTiles = static_cast<int>(envOr("QV_RCT", 30));
-static const auto kPlanNodes = static_cast<std::uint64_t>(envOr("QV_RCN", 20000));
-constexpr std::size_t kPlanBytes = 8u << 20;
-static const int kRoutedEndgame = static_cast<int>(envOr("QV_RE", 8));
-static const auto kRoutedEndgameNodes = static_cast<std::uint64_t>(envOr("QV_REN", 2000));
-static const std::size_t kLookAhead = static_cast<std::size_t>(envOr("QV_LA", 8));
-static const int kPlanTries = static_cast<int>(envOr("QV_PT", 16));
-static const int kDebug = static_cast<int>(envOr("QV_DEBUG", 0));
+constexpr std::uint64_t kRoutedRestartNodes = 600; // a restart with new ties (Luby's lengths)
+constexpr double kRoutedShare = 0.5;               // it stops with half of the budget left
+constexpr int kRouteSwaps = 6;                     // the longest path of free swaps tried
+constexpr std::int64_t kRoutePenalty = 1'500;      // a pair that must be brought together first
+constexpr int kPlanTiles = 30;                     // the relaxed game's search, at most this many
+constexpr std::uint64_t kPlanNodes = 20'000;       // tiles, for this many nodes,
+constexpr std::size_t kPlanBytes = 8u << 20;       // and this much memory
+constexpr int kPlanTries = 16;                     // tries to build a plan backwards
+constexpr std::size_t kLookAhead = 8;              // later removals a plan may take first
+constexpr int kRoutedEndgame = 8;                  // tiles left to the small complete search,
+constexpr std::uint64_t kRoutedEndgameNodes = 2000; // for this many nodes per pass
 
 // A depth-first search over removals by any two tiles of one component, not only two that share
 // a line already: a pair apart is first brought into one line by swaps that remove nothing (a
-// swap of a and b is free when the tile a + b is not on the board, which depends on the set of
-// tiles alone). This is the game on the set of tiles (relaxed.cpp) played out on the board, and
-// it reaches the wins of mid-game positions, where the tiles that could make a removal seldom
-// stand in one line. Order: the removal whose tile fewest pairs can still make first, pairs
-// already in line before pairs apart, tile 100 only for tiles no pair can make, and none that
-// leaves a tile alone in its row and column. Failures are remembered by the set of tiles, the
-// occupied cells and the rest (the tiles' places within the cells are left to the routes), and
-// restarts change the ties.
+// swap of a and b is free when the tile a + b is not on the board, so which swaps are free
+// depends on the set of tiles alone). It plays plans of the game on the set of tiles
+// (relaxed.cpp): built backwards from the game's end, or found by that game's search when few
+// tiles are left. Each removal is made by any pair that makes it, pairs in line first, and the
+// tile removed is first moved off a cell whose emptying would part the board; when none of its
+// pairs can be brought together, a later removal of the plan comes first, or the position makes
+// a plan of its own. Without a plan, the removal whose tile fewest pairs can still make comes
+// first, pairs in line before pairs apart, tile 100 only for tiles no pair can make, none that
+// leaves a tile alone in its row and column. The last few tiles go to the small complete search.
+// Failures are remembered within a restart by the set of tiles, the occupied cells and the rest
+// (the tiles' places within those cells are left to the routes); restarts change the ties and
+// the plans. This wins the mid-game positions, where the tiles that could make a removal seldom
+// stand in one line and the guided search, which only pairs tiles in line, loses its way.
 class RoutedSearch {
 public:
     RoutedSearch(State& s, Limits& limits, FailedTable& failed)
@@ -1088,7 +1095,6 @@ private:
             halted_ = true;
             return false;
         }
-        if (s_.count < minCount) minCount = s_.count;
         if (s_.count == 2) {
             return finalPair(line);
         }
@@ -1144,10 +1150,8 @@ private:
                     return false;
                 }
             }
-            if (!own.empty() || plan != &own) {
-                failed_.add(k);
-                return false;
-            }
+            failed_.add(k);
+            return false;
         }
         const detail::Components comps = detail::components(s_.cell);
         // How many pairs of one component (neither of them 100) make each tile, doubled.
@@ -1475,8 +1479,6 @@ private:
     bool halted_ = false;
     std::size_t depth_ = 0;
     std::deque<std::vector<Candidate>> buffers_;
-public:
-    int minCount = 100;
 };
 
 } // namespace
@@ -1493,26 +1495,6 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
     };
     auto winning = [&](std::vector<Move>& line) {
         // A line is reported only once the game's own rules have played it to the final pair.
-        if (kDebug && !lineWins(position, line)) {
-            std::vector<Move> full = line;
-            full.push_back({1, 1});
-            const auto along = positionsAlong(position, full);
-            State st(position);
-            for (std::size_t i = 0; i < line.size(); ++i) {
-                if (i < along.size() && along[i].cells != st.cell) {
-                    std::fprintf(stderr, "diverges before move %zu\n", i);
-                    break;
-                }
-                const int a = st.cellOf(line[i].first), b = st.cellOf(line[i].second);
-                const bool inLine = a / 10 == b / 10 || a % 10 == b % 10;
-                if (!st.has(line[i].first) || !st.has(line[i].second) || !inLine || !st.clickable(line[i].first) || !st.clickable(line[i].second)) {
-                    std::fprintf(stderr, "move %zu %d,%d illegal (inLine %d rest %d)\n", i, line[i].first, line[i].second, inLine, st.rest);
-                    break;
-                }
-                Undo u;
-                apply(st, line[i].first, line[i].second, u);
-            }
-        }
         if (!lineWins(position, line)) {
             assert(!"the solver found a line that the rules do not win");
             return false;
@@ -1548,7 +1530,8 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         if (reserve.any()) {
             ReserveSearch search(s, limits, *failed, reserve);
             std::uint64_t seed = budget.seed ^ 0xA5A5A5A5ULL;
-            const std::uint64_t stopAt = limits.used() + kReserveNodes;
+            const std::uint64_t stopAt =
+                limits.used() + (s.count == 100 ? kReserveNodes : kReserveNodesLater);
             while (!limits.out() && limits.left() > kReserveShare && limits.used() < stopAt) {
                 line.clear();
                 if (search.run(splitMix(seed), kReserveRestartNodes, line)) {
@@ -1584,14 +1567,12 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
             }
             line.clear();
             if (search.run(splitMix(seed), kRoutedRestartNodes * luby(i), target, line)) {
-                if (kDebug) std::fprintf(stderr, "routed won restart %d at %.1f ms\n", (int)i, (1-limits.left())*1000);
                 if (winning(line)) {
                     return finish(answer);
                 }
                 break;
             }
         }
-        if (kDebug) std::fprintf(stderr, "routed min count %d\n", search.minCount);
     }
     // The game on the set of tiles alone: its loss is a proof, its win names a pair to aim at.
     // Above kRelaxedTiles tiles it has never settled anything within a second.
@@ -1602,7 +1583,6 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         };
         const auto relaxed = detail::solveRelaxed(position.cells, position.hundredRest, spent,
                                                   kRelaxedBytes, &relaxedPair);
-        if (kDebug) std::fprintf(stderr, "relaxed %d pair %d at %.1f ms\n", (int)relaxed, relaxedPair, (1-limits.left())*1000);
         if (relaxed == detail::RelaxedResult::Lost) {
             answer.verdict = Verdict::Lost;
             answer.reason = Reason::NoRemovalOrder;
@@ -1651,7 +1631,6 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
                 longest.insert(longest.end(), restart.deepest().begin(), restart.deepest().end());
             }
             if (result == Search::Result::Won) {
-                if (kDebug) std::fprintf(stderr, "guided won restart %d at %.1f ms\n", (int)i, (1-limits.left())*1000);
                 line.assign(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(keep));
                 line.insert(line.end(), tail.begin(), tail.end());
                 if (winning(line)) {

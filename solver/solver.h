@@ -71,10 +71,11 @@ struct Answer {
 };
 
 // Memory one search uses at most, beside its line and the position (bytes): the table of failed
-// positions (16 MiB, shared by the reserve and the guided search) and the complete search's exact
-// table, whose growth is planned so that the old and the new storage together stay within the
-// rest (the reserve search's own finishes use an eighth of it, one at a time); the relaxed game's
-// table (32 MiB) is freed before any of them starts.
+// positions (16 MiB, shared by the reserve, the routed and the guided search) and the complete
+// search's exact table, whose growth is planned so that the old and the new storage together stay
+// within the rest (the reserve search's own finishes use an eighth of it, one at a time); the
+// relaxed game's table (32 MiB, or 8 MiB for the routed search's plans) is freed before a
+// complete search starts.
 inline constexpr std::size_t kSearchMemoryBytes = 96u << 20;
 
 // The solver's answer for the position (Unknown for a position that is not valid()). The search

@@ -3,6 +3,9 @@
 // the budget.
 #include "solver/solver.h"
 
+#include "solver/facts.h"
+#include "solver/relaxed.h"
+
 #include "replay/solutions.h"
 #include "replay/step_script.h"
 #include "support/null_view.h"
@@ -113,6 +116,33 @@ std::size_t throughFirstHundred(std::size_t solution) {
     return i + 1;
 }
 
+// The position after `k` moves drawn at random (seeded) among those that remove a tile, leaving
+// out pairs that add up to 100 (they remove tile 100 and lose): a game in its middle.
+Position randomWalk(int k, std::uint64_t seed) {
+    Table t(Position::start());
+    std::mt19937_64 rng(seed);
+    for (int step = 0; step < k; ++step) {
+        const engine::Board& b = t.game.board;
+        std::vector<std::pair<int, int>> moves;
+        for (int p = 1; p <= 100; ++p) {
+            for (int q = p + 1; q <= 100; ++q) {
+                const int r = p + q > 100 ? p + q - 100 : p + q;
+                if (p + q != 100 && b.findTile(p) && b.findTile(q) && b.findTile(r) &&
+                    b.tile({p}).enabled && b.tile({q}).enabled && b.sameLine({p}, {q})) {
+                    moves.emplace_back(p, q);
+                }
+            }
+        }
+        if (moves.empty()) {
+            break;
+        }
+        const auto [p, q] = moves[rng() % moves.size()];
+        engine::pickTile(t.game, engine::TileRef{p});
+        engine::pickTile(t.game, engine::TileRef{q});
+    }
+    return solver::positionOf(t.game.board, t.game.state);
+}
+
 Budget nodesOnly(std::uint64_t nodes, std::uint64_t seed = 1) {
     Budget b;
     b.time = std::chrono::hours(1);
@@ -133,6 +163,10 @@ TEST(SolverLines, WinningLinesAreWonByTheRules) {
         {"solution 3 after 70 moves", afterSolution(2, 70)},
         {"solution 1 after 100 moves", afterSolution(0, 100)},
         {"tile 100 resting", afterSolution(0, throughFirstHundred(0))},
+        // Mid-game: most removals need their pair brought into one line by free swaps first.
+        {"30 random removals", randomWalk(30, 3)},
+        {"50 random removals", randomWalk(50, 5)},
+        {"70 random removals", randomWalk(70, 7)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +198,106 @@ TEST(SolverLines, FreshBoardWonInNinetyNineMovesWithinFewNodes) {
         ASSERT_EQ(a.verdict, Verdict::Winnable);
         EXPECT_EQ(a.line.size(), 99u);
         EXPECT_TRUE(solver::lineWins(Position::start(), a.line));
+    }
+}
+
+// Guards against: the search that brings pairs together by free swaps losing its way in the
+// middle of a game, where the guided search alone decided almost nothing within a second.
+TEST(SolverLines, MidGamePositionsWonWithinASecondsNodes) {
+    for (const int k : {30, 50}) {
+        for (std::uint64_t seed = 11; seed <= 14; ++seed) {
+            SCOPED_TRACE("k " + std::to_string(k) + ", walk seed " + std::to_string(seed));
+            const Position p = randomWalk(k, seed);
+            const Answer a = solver::solve(p, nodesOnly(3'000'000));
+            ASSERT_EQ(a.verdict, Verdict::Winnable);
+            EXPECT_TRUE(solver::lineWins(p, a.line));
+        }
+    }
+}
+
+// Plays a plan of the game on the set of tiles (see relaxed.h) by that game's rules: each tile
+// removed by two others of one component adding up to it, or by tile 100 in its component while
+// it is enabled, tile 100 by the last pair; the two tiles left add up to 100. Empty when it holds,
+// else what broke it.
+std::string relaxedPlanBreaks(const Position& p, const std::vector<int>& plan) {
+    const solver::detail::Components comps = solver::detail::components(p.cells);
+    std::set<int> tiles;
+    for (const std::uint8_t t : p.cells) {
+        if (t != 0) {
+            tiles.insert(t);
+        }
+    }
+    int rest = p.hundredRest;
+    const auto sameComponent = [&](int a, int b) { return comps.of[a] == comps.of[b]; };
+    for (const int entry : plan) {
+        const int x = entry < 0 ? -entry : entry;
+        const std::string at = "at " + std::to_string(entry) + ": ";
+        if (tiles.count(x) == 0) {
+            return at + "not on the board";
+        }
+        if (entry < 0) {
+            if (tiles.count(100) == 0 || rest < 3 || !sameComponent(100, x)) {
+                return at + "tile 100 cannot take it";
+            }
+            rest = 0;
+        } else if (x == 100) {
+            std::vector<int> two(tiles.begin(), tiles.end());
+            if (tiles.size() != 3 || two[0] + two[1] != 100 || !sameComponent(two[0], two[1])) {
+                return at + "tile 100 removed before the last three";
+            }
+            rest = std::min(3, rest + 1);
+        } else {
+            bool made = false;
+            for (const int a : tiles) {
+                const int b = (x - a + 200) % 100;
+                made = made || (a != 100 && a != x && b != 0 && b != a && b != x &&
+                                tiles.count(b) != 0 && sameComponent(a, b));
+            }
+            if (!made) {
+                return at + "no pair makes it";
+            }
+            rest = std::min(3, rest + 1);
+        }
+        tiles.erase(x);
+    }
+    if (tiles.size() != 2 || *tiles.begin() + *tiles.rbegin() != 100) {
+        return "the plan does not end with a pair adding up to 100";
+    }
+    return {};
+}
+
+// Guards against: a plan that the board is then asked to play but that breaks the game's rules
+// on the set of tiles (a tile no pair makes, tile 100 used while it rests or removed early).
+TEST(SolverPlans, PlansArePlaysOfTheGameOnTheSetOfTiles) {
+    struct Case {
+        std::string name;
+        Position position;
+    };
+    std::vector<Case> cases = {{"fresh board", Position::start()},
+                               {"tile 100 resting", afterSolution(0, throughFirstHundred(0))}};
+    for (const int k : {30, 60, 80}) {
+        cases.push_back({std::to_string(k) + " random removals", randomWalk(k, 21)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int found = 0;
+        for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+            std::vector<int> plan;
+            if (solver::detail::planBackwards(c.position.cells, c.position.hundredRest, seed, 16,
+                                              plan)) {
+                ++found;
+                EXPECT_EQ(relaxedPlanBreaks(c.position, plan), "") << "backwards, seed " << seed;
+            }
+        }
+        EXPECT_GT(found, 0);
+        if (c.position.tileCount() <= 20) {
+            std::vector<int> plan;
+            const auto result = solver::detail::solveRelaxed(
+                c.position.cells, c.position.hundredRest, [] { return false; }, 8u << 20,
+                nullptr, &plan, 5);
+            ASSERT_EQ(result, solver::detail::RelaxedResult::Won);
+            EXPECT_EQ(relaxedPlanBreaks(c.position, plan), "") << "searched";
+        }
     }
 }
 
