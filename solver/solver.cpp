@@ -738,7 +738,7 @@ using detail::forEach;
 constexpr std::uint64_t kReserveRestartNodes = 400; // a restart with new ties this often
 constexpr std::uint64_t kReserveEndNodes = 3000;    // for the reserve's own finish
 constexpr double kReserveShare = 0.5;               // it stops with half of the budget left,
-constexpr std::uint64_t kReserveNodes = 50'000;     // or after this many nodes on a full board,
+constexpr std::uint64_t kReserveNodes = 100'000;    // or after this many nodes on a full board,
 constexpr std::uint64_t kReserveNodesLater = 5'000; // and this many later (the routed search
                                                     // wins those positions sooner)
 constexpr std::int64_t kMixedPenalty = 20'000;      // a move that picks a reserve tile
