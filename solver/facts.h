@@ -45,19 +45,28 @@ private:
     Word w_ = 0;
 };
 
-// Per tile, how many of the sets added so far hold it: an 8-bit counter per tile kept as eight
-// bit planes, so that one addition counts all the tiles at once.
+// Per tile, how many of the sets added so far hold it, up to 63: a 6-bit counter per tile kept
+// as six bit planes, so that one addition counts all the tiles at once, and a mask of the tiles
+// whose count went past 63 (the searches only tell apart counts below 40).
 struct Counts {
-    std::array<TileMask::Word, 8> plane{}; // up to 255: every ordered pair of 100 tiles
+    std::array<TileMask::Word, 6> plane{};
+    TileMask::Word over = 0;
     void add(TileMask m) {
         TileMask::Word carry = m.word();
         for (auto& p : plane) {
             const TileMask::Word next = p & carry;
             p ^= carry;
             carry = next;
+            if (carry == 0) {
+                return;
+            }
         }
+        over |= carry;
     }
     int at(int v) const {
+        if (((over >> v) & 1u) != 0) {
+            return 63;
+        }
         int c = 0;
         for (std::size_t k = 0; k < plane.size(); ++k) {
             c |= static_cast<int>((plane[k] >> v) & 1u) << k;
@@ -65,7 +74,7 @@ struct Counts {
         return c;
     }
     TileMask any() const {
-        TileMask::Word w = 0;
+        TileMask::Word w = over;
         for (const auto& p : plane) {
             w |= p;
         }
