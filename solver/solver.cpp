@@ -734,10 +734,10 @@ TileSet reserveOf(const State& s) {
 using detail::Counts;
 using detail::forEach;
 
-// Search settings, chosen by measurement (time to a win from the fresh board, seeds 1-150).
-// A restart must be long enough to reach the end of a line, about 95 removals deep: at 75 nodes
-// the search hardly ever finishes; 150 gave the shortest tail of 75 to 800.
-constexpr std::uint64_t kReserveRestartNodes = 150; // a restart with new ties this often
+// Search settings, chosen by measurement (nodes to a win from the fresh board, 32 seeds; the
+// restart length again by time over seeds 1-150: shorter restarts take fewer nodes, but more of
+// them near the full board, where a node costs most, so no less time).
+constexpr std::uint64_t kReserveRestartNodes = 400; // a restart with new ties this often
 constexpr std::uint64_t kReserveEndNodes = 3000;    // for the reserve's own finish
 constexpr double kReserveShare = 0.5;               // it stops with half of the budget left,
 constexpr std::uint64_t kReserveNodes = 100'000;    // or after this many nodes on a full board,
