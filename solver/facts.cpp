@@ -87,21 +87,41 @@ Components components(const std::array<std::uint8_t, 100>& cells) {
     return out;
 }
 
-Bits producible(const Components& comps) {
-    Bits made;
-    for (int k = 0; k < comps.count; ++k) {
-        Bits c = comps.tiles[static_cast<std::size_t>(k)];
-        c.reset(0); // tile 100 with x yields x itself, not a new tile
-        for (TileMask::Word rest = c.word(); rest != 0; rest &= rest - 1) {
-            const auto low = static_cast<std::uint64_t>(rest);
-            const int p = low != 0 ? __builtin_ctzll(low)
-                                   : 64 + __builtin_ctzll(static_cast<std::uint64_t>(rest >> 64));
-            Bits others = c;
+template <typename Add> void forEachPairSum(const TileMask* groups, int count, Add add) {
+    for (int k = 0; k < count; ++k) {
+        TileMask group = groups[k];
+        group.reset(0); // tile 100 with x yields x itself, not a new tile
+        forEach(group, [&](int p) {
+            TileMask others = group;
             others.reset(static_cast<std::size_t>(p));
-            made |= others.rotated(p);
+            add(others.rotated(p));
+        });
+    }
+}
+
+TileMask pairSums(const TileMask* groups, int count) {
+    TileMask made;
+    forEachPairSum(groups, count, [&](TileMask sums) { made |= sums; });
+    return made;
+}
+
+Counts pairSumCounts(const TileMask* groups, int count) {
+    Counts counts;
+    forEachPairSum(groups, count, [&](TileMask sums) { counts.add(sums); });
+    return counts;
+}
+
+Bits producible(const Components& comps) { return pairSums(comps.tiles.data(), comps.count); }
+
+std::uint64_t luby(std::uint64_t i) {
+    for (std::uint64_t k = 1;; ++k) {
+        if (i == (std::uint64_t{1} << k) - 1) {
+            return std::uint64_t{1} << (k - 1);
+        }
+        if (i < (std::uint64_t{1} << k) - 1) {
+            return luby(i - (std::uint64_t{1} << (k - 1)) + 1);
         }
     }
-    return made;
 }
 
 Analysis analyse(const std::array<std::uint8_t, 100>& cells, int rest) {

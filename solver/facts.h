@@ -103,6 +103,23 @@ Components components(const std::array<std::uint8_t, 100>& cells);
 // The tiles that some pair of other tiles (neither of them 100) in one component adds up to.
 TileMask producible(const Components& comps);
 
+// The sums (mod 100) of two different tiles of one group, for groups[0] .. groups[count - 1]
+// (sets of tiles that can meet), tile 100 left out of every group: which tiles they make, and
+// per tile by how many ordered pairs.
+TileMask pairSums(const TileMask* groups, int count);
+Counts pairSumCounts(const TileMask* groups, int count);
+
+// A step of splitmix64: the searches' random tie-breaks, the same on every platform.
+inline std::uint64_t splitMix(std::uint64_t& x) {
+    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// Restart lengths 1, 1, 2, 1, 1, 2, 4, ... (Luby's sequence) for restart i = 1, 2, ...
+std::uint64_t luby(std::uint64_t i);
+
 struct Analysis {
     Reason reason = Reason::None;
     int tile = 0;

@@ -45,25 +45,7 @@ struct KeyHash {
     }
 };
 
-std::uint64_t splitMix(std::uint64_t& x) {
-    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
-// Restart lengths in positions: 1, 1, 2, 1, 1, 2, 4, ... (Luby's sequence) times kRestartUnit.
-std::uint64_t luby(std::uint64_t i) {
-    for (std::uint64_t k = 1;; ++k) {
-        if (i == (std::uint64_t{1} << k) - 1) {
-            return std::uint64_t{1} << (k - 1);
-        }
-        if (i < (std::uint64_t{1} << k) - 1) {
-            return luby(i - (std::uint64_t{1} << (k - 1)) + 1);
-        }
-    }
-}
-
+// Restart lengths in positions: luby(i) times kRestartUnit.
 constexpr std::uint64_t kRestartUnit = 256;
 
 class Relaxed {
@@ -144,15 +126,7 @@ private:
                 groups[label_[static_cast<std::size_t>(t)]].set(static_cast<std::size_t>(t));
             }
         });
-        Counts makers;
-        for (int g = 0; g < groups_; ++g) {
-            const TileMask group = groups[static_cast<std::size_t>(g)];
-            forEach(group, [&](int p) {
-                TileMask others = group;
-                others.reset(static_cast<std::size_t>(p));
-                makers.add(others.rotated(p));
-            });
-        }
+        const Counts makers = pairSumCounts(groups.data(), groups_);
         TileMask made = makers.any() & set;
         made.reset(0);
         if (!viable(set, rest, count, groups, made)) {
@@ -327,18 +301,10 @@ namespace solver::detail {
 
 namespace {
 
-// The tiles that two different tiles of `set` (neither of them 100) add up to, per component:
-// `groups[g]` holds component g's tiles of the set.
+// The tiles that two different tiles of one component of the set (neither of them 100) add up
+// to, tile 100 itself left out: `groups[g]` holds component g's tiles of the set.
 TileMask madeBy(const std::array<TileMask, 20>& groups, int count) {
-    TileMask made;
-    for (int g = 0; g < count; ++g) {
-        const TileMask group = groups[static_cast<std::size_t>(g)];
-        forEach(group, [&](int p) {
-            TileMask others = group;
-            others.reset(static_cast<std::size_t>(p));
-            made |= others.rotated(p);
-        });
-    }
+    TileMask made = pairSums(groups.data(), count);
     made.reset(0);
     return made;
 }

@@ -26,12 +26,8 @@ namespace {
 constexpr std::uint8_t kAbsent = 255;
 
 
-std::uint64_t splitMix(std::uint64_t& x) {
-    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
+using detail::luby;
+using detail::splitMix;
 
 // Zobrist keys: one per tile and cell, one per rest value.
 struct Keys {
@@ -681,18 +677,7 @@ bool Search::endgame(std::vector<Move>& line) {
     return false;
 }
 
-// Restart lengths 1, 1, 2, 1, 1, 2, 4, ... (Luby's sequence), in units of kRestartNodes.
-std::uint64_t luby(std::uint64_t i) {
-    for (std::uint64_t k = 1;; ++k) {
-        if (i == (std::uint64_t{1} << k) - 1) {
-            return std::uint64_t{1} << (k - 1);
-        }
-        if (i < (std::uint64_t{1} << k) - 1) {
-            return luby(i - (std::uint64_t{1} << (k - 1)) + 1);
-        }
-    }
-}
-
+// Restart lengths: luby(i) times kRestartNodes.
 constexpr std::uint64_t kRestartNodes = 3000;
 
 // ---- Reserve search -------------------------------------------------------------------------
@@ -1157,16 +1142,7 @@ private:
         }
         const detail::Components comps = detail::components(s_.cell);
         // How many pairs of one component (neither of them 100) make each tile, doubled.
-        Counts makers;
-        for (int g = 0; g < comps.count; ++g) {
-            detail::TileMask group = comps.tiles[static_cast<std::size_t>(g)];
-            group.reset(0);
-            forEach(group, [&](int p) {
-                detail::TileMask rest = group;
-                rest.reset(static_cast<std::size_t>(p));
-                makers.add(rest.rotated(p));
-            });
-        }
+        const Counts makers = detail::pairSumCounts(comps.tiles.data(), comps.count);
         const Lines lines(s_);
         if (buffers_.size() <= depth_) {
             buffers_.emplace_back();
@@ -1210,7 +1186,6 @@ private:
         const auto better = [](const Candidate& x, const Candidate& y) {
             return x.score != y.score ? x.score > y.score : (x.p != y.p ? x.p < y.p : x.q < y.q);
         };
-        std::vector<Undo> done;
         for (std::size_t i = 0; i < moves.size(); ++i) {
             if (limits_.spent() || limits_.used() >= stopAt_) {
                 halted_ = true;
@@ -1223,26 +1198,9 @@ private:
                 }
             }
             std::iter_swap(moves.begin() + static_cast<std::ptrdiff_t>(i), best);
-            const Candidate m = moves[i];
-            const std::size_t mark = line.size();
-            done.clear();
-            if (!route(m.p, m.q, kRouteSwaps, done, line)) {
-                continue;
-            }
-            Undo u;
-            apply(s_, m.p, m.q, u);
-            line.push_back({m.p, m.q});
-            ++depth_;
-            const bool won = dfs(line);
-            --depth_;
-            undo(s_, u);
-            for (auto it = done.rbegin(); it != done.rend(); ++it) {
-                undo(s_, *it);
-            }
-            if (won) {
+            if (playRemoval(line, moves[i], false, nullptr, 0)) {
                 return true;
             }
-            line.resize(mark);
             if (halted_) {
                 return false;
             }
@@ -1359,17 +1317,23 @@ private:
         return false;
     }
 
+    // Calls f(p, q) for each pair p < q of tiles on the board, neither of them 100 nor z, that
+    // adds up to z (mod 100).
+    template <typename F> void forEachPairMaking(int z, F f) const {
+        for (int p = 1; p < 100; ++p) {
+            const int q = (z - p + 100) % 100;
+            if (p < q && p != z && q != z && s_.has(p) && s_.has(q)) {
+                f(p, q);
+            }
+        }
+    }
+
     // Whether some pair of tiles on the board other than `without` (neither of them 100) adds
     // up to z.
     bool makeable(int z, int without) const {
-        for (int p = 1; p < 100; ++p) {
-            const int q = (z - p + 100) % 100;
-            if (p < q && p != z && q != z && p != without && q != without && s_.has(p) &&
-                s_.has(q)) {
-                return true;
-            }
-        }
-        return false;
+        bool found = false;
+        forEachPairMaking(z, [&](int p, int q) { found = found || (p != without && q != without); });
+        return found;
     }
 
     // Removes x as a plan's entry says (see solveRelaxed), by any pair that makes it, pairs in
@@ -1400,43 +1364,48 @@ private:
                 add(100, -x);
             }
         } else if (s_.has(x)) {
-            for (int p = 1; p < 100; ++p) {
-                const int q = (x - p + 100) % 100;
-                if (p < q && p != x && q != x && s_.has(p) && s_.has(q)) {
-                    add(p, q);
-                }
-            }
+            forEachPairMaking(x, add);
         }
         std::sort(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(n),
                   [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
-        std::vector<Undo> done;
         for (std::size_t i = 0; i < n; ++i) {
-            const Candidate m = pairs[i];
-            const std::size_t mark = line.size();
-            done.clear();
-            if (!route(m.p, m.q, kRouteSwaps, done, line)) {
-                continue;
-            }
-            relocate(m.p, m.q, done, line);
-            Undo u;
-            apply(s_, m.p, m.q, u);
-            line.push_back({m.p, m.q});
-            ++depth_;
-            const bool won = dfs(line, &plan, next);
-            --depth_;
-            undo(s_, u);
-            for (auto it = done.rbegin(); it != done.rend(); ++it) {
-                undo(s_, *it);
-            }
-            if (won) {
+            if (playRemoval(line, pairs[i], true, &plan, next)) {
                 return true;
             }
-            line.resize(mark);
             if (halted_) {
                 return false;
             }
         }
         return false;
+    }
+
+    // Brings the pair into one line by free swaps (false when no short path does), moves the
+    // tile it removes off a cell that would part the board when `relocating`, plays it and
+    // searches on, following `plan` from `next`. All of it is undone unless it wins.
+    bool playRemoval(std::vector<Move>& line, Candidate m, bool relocating,
+                     const std::vector<int>* plan, std::size_t next) {
+        const std::size_t mark = line.size();
+        std::vector<Undo> done;
+        if (!route(m.p, m.q, kRouteSwaps, done, line)) {
+            return false;
+        }
+        if (relocating) {
+            relocate(m.p, m.q, done, line);
+        }
+        Undo u;
+        apply(s_, m.p, m.q, u);
+        line.push_back({m.p, m.q});
+        ++depth_;
+        const bool won = dfs(line, plan, next);
+        --depth_;
+        undo(s_, u);
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            undo(s_, *it);
+        }
+        if (!won) {
+            line.resize(mark);
+        }
+        return won;
     }
 
     // Two tiles left: they win when they add up to 100 and can be brought into one line.
@@ -1549,24 +1518,19 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         if (!failed) {
             failed = std::make_unique<FailedTable>();
         }
-        // Then removals by pairs brought together by free swaps, each restart aiming at one
-        // final pair: the relaxed game's own ending every other time, else one of the lowest.
+        // Then removals by pairs brought together by free swaps, each restart aiming at one of
+        // the lowest final pairs (the position's own analysis above: nothing has moved since).
         RoutedSearch search(s, limits, *failed);
         std::uint64_t seed = budget.seed ^ 0x5A5A5A5AULL;
-        const detail::Analysis fa = detail::analyse(s.cell, s.rest);
         std::vector<int> pairs;
         for (int b = 1; b < 50; ++b) {
-            if (fa.finalCandidates.test(static_cast<std::size_t>(b))) {
+            if (a.finalCandidates.test(static_cast<std::size_t>(b))) {
                 pairs.push_back(b);
             }
         }
         for (std::uint64_t i = 1; !pairs.empty() && !limits.out() && limits.left() > kRoutedShare;
              ++i) {
-            int target = pairs[splitMix(seed) % std::min(pairs.size(), kTargetChoice)];
-            if (i % 2 == 1 && relaxedPair != 0 &&
-                fa.finalCandidates.test(static_cast<std::size_t>(relaxedPair))) {
-                target = relaxedPair;
-            }
+            const int target = pairs[splitMix(seed) % std::min(pairs.size(), kTargetChoice)];
             line.clear();
             if (search.run(splitMix(seed), kRoutedRestartNodes * luby(i), target, line)) {
                 if (winning(line)) {
