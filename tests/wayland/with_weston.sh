@@ -7,4 +7,9 @@ trap session_stop EXIT
 session_start
 start_weston
 export QT_QPA_PLATFORM=wayland
+# In the sanitizer build, unwind allocations fully: a leak inside Mesa's EGL driver, which is
+# unloaded before the leak check, is recognised only by the EGL library further up its stack.
+if [[ -n ${ASAN_OPTIONS:-} ]]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
 "$@"
