@@ -1019,14 +1019,28 @@ private:
         if (bestMover == 0) {
             return false;
         }
-        for (int i = 0; i < bestLength; ++i) {
-            const int t = s_.cell[bestPath[static_cast<std::size_t>(i)]];
-            Undo u;
-            apply(s_, bestMover, t, u);
-            done.push_back(u);
-            line.push_back({bestMover, t});
-        }
+        walk(bestMover, bestPath, bestLength, done, line);
         return true;
+    }
+
+    // Moves `mover` along the first `length` cells of `path` by swapping it with the tile in
+    // each; the swaps made are pushed onto `done` and `line`.
+    void walk(int mover, const std::array<std::uint8_t, 100>& path, int length,
+              std::vector<Undo>& done, std::vector<Move>& line) {
+        for (int i = 0; i < length; ++i) {
+            const int t = s_.cell[path[static_cast<std::size_t>(i)]];
+            Undo u;
+            apply(s_, mover, t, u);
+            done.push_back(u);
+            line.push_back({mover, t});
+        }
+    }
+
+    // Takes back the swaps of `done`, last first.
+    void undoAll(const std::vector<Undo>& done) {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            undo(s_, *it);
+        }
     }
 
     // The cells `mover` steps through, swapping freely with the tiles there (never `keep1` or
@@ -1274,13 +1288,7 @@ private:
         std::array<std::uint8_t, 100> path{};
         const int length =
             shortestPath(x, p, q, kRouteSwaps, [&](int to) { return !splits(to); }, path);
-        for (int i = 0; i < length; ++i) {
-            const int t = s_.cell[path[static_cast<std::size_t>(i)]];
-            Undo u;
-            apply(s_, x, t, u);
-            done.push_back(u);
-            line.push_back({x, t});
-        }
+        walk(x, path, length, done, line);
     }
 
     // Plays the plan's removal `next` with any pair that makes it (pairs in line first), then
@@ -1399,9 +1407,7 @@ private:
         const bool won = dfs(line, plan, next);
         --depth_;
         undo(s_, u);
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            undo(s_, *it);
-        }
+        undoAll(done);
         if (!won) {
             line.resize(mark);
         }
@@ -1428,9 +1434,7 @@ private:
         Undo u;
         const bool won = apply(s_, pair[0], pair[1], u) == Outcome::Win;
         undo(s_, u);
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            undo(s_, *it);
-        }
+        undoAll(done);
         if (won) {
             line.push_back({pair[0], pair[1]});
         } else {
