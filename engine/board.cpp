@@ -70,6 +70,18 @@ void Board::removeTile(TileRef t) {
     --count_;
 }
 
+void Board::restoreTile(TileRef t) {
+    Tile& tile = mut(t);
+    if (tile.onBoard) {
+        return;
+    }
+    int& cell = cells_[static_cast<std::size_t>(tile.row * kBoardSide + tile.column)];
+    assert(cell == 0);
+    tile.onBoard = true;
+    cell = tile.number;
+    ++count_;
+}
+
 void Board::setEnabled(TileRef t, bool enabled) {
     mut(t).enabled = enabled;
 }

@@ -45,6 +45,8 @@ public:
     bool sameLine(TileRef a, TileRef b) const;
     void swapCells(TileRef a, TileRef b);
     void removeTile(TileRef t);
+    // Puts a removed tile back in the cell it was removed from, which must be empty.
+    void restoreTile(TileRef t);
     void setEnabled(TileRef t, bool enabled);
 
     // Read access; t must name a tile of this board (on it or removed).

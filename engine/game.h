@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -32,6 +33,34 @@ struct GameState {
     GameCounters counters;
     int hundredCooldown = 3;
     std::optional<TileRef> disabledTile;
+};
+
+// One move that stood (a legal swap, with or without a removal), with what taking it back needs:
+// the rules' state as it was just before the swap.
+struct MoveRecord {
+    TileRef first;
+    TileRef second;
+    std::optional<TileRef> removed; // the tile the move removed, back in its cell on undo
+    GameCounters countersBefore;
+    int hundredCooldownBefore = 3;
+    std::optional<TileRef> disabledTileBefore;
+    bool hundredEnabledBefore = true;
+};
+
+// The game's past: the moves that stand, oldest first, and the moves taken back that redo would
+// play again, the next one to redo last. A new board has no past.
+struct History {
+    std::vector<MoveRecord> done;
+    std::vector<MoveRecord> undone;
+};
+
+// What helped the player in the game: the report says so.
+struct HelpUsed {
+    int undos = 0;
+    int hints = 0;
+    int finishMoves = 0; // moves played by "finish the game"
+    bool any() const { return undos > 0 || hints > 0 || finishMoves > 0; }
+    friend bool operator==(const HelpUsed&, const HelpUsed&) = default;
 };
 
 // The millisecond uptime clock. Tests give their own so that time is theirs to control.
@@ -62,6 +91,11 @@ public:
     virtual void appendStepLine(const std::string& firstCaption,
                                 const std::string& secondCaption) = 0;
     virtual void setSettleEnabled(bool enabled) = 0;
+    // Undo and redo: the two tiles trade cells in a short glide; a removed tile comes back to
+    // its cell (the board already has it); the log's last line goes.
+    virtual void quickSwap(TileRef first, TileRef second) = 0;
+    virtual void restoreTile(TileRef tile) = 0;
+    virtual void removeLastStepLine() = 0;
     // The main window's set-up, run again for a freshly built board.
     virtual void rebuildWindow() = 0;
     // Handles the pending window events.
@@ -76,6 +110,10 @@ struct Game {
     GameState state;
     // Set by the replay driver for the whole of a replay; the rules leave some effects out then.
     bool replayActive = false;
+    // Set while "finish the game" plays its line: its moves are counted as help.
+    bool finishActive = false;
+    History history;
+    HelpUsed help;
     // Grows each time the board is replaced or the game abandoned. A move or a settlement that
     // waited inside the view compares it afterwards and stops when its board is gone.
     std::uint64_t generation = 0;
@@ -109,8 +147,28 @@ void confirmNewGame(Game& game);
 // returns without touching the board again.
 void abandonGame(Game& game);
 
+// Undo and redo. Each is refused (false, nothing changes) while a move or another undo is being
+// resolved, during a replay, and when there is nothing to take back or play again. Undo takes
+// back the last move that stands: board, counters and tile 100's rest as before it, the pending
+// pick dropped, the log's last line gone. Redo plays the last undone move again. The clock runs on.
+bool canUndo(const Game& game);
+bool canRedo(const Game& game);
+bool undoMove(Game& game);
+bool redoMove(Game& game);
+
+// The rules of one move, on the board and the state alone, with no view: the swap, the removal
+// and tile 100's rest, as a pick makes them. Returns the record that takes the move back, or none
+// when the two tiles are not a legal pair on the board (either missing, the same, or not in one
+// line). A final pair clears the board: tilesRemoved becomes 100.
+std::optional<MoveRecord> applyMove(Board& board, GameState& state, TileRef first, TileRef second);
+// Takes back a move applyMove made (or a pick made), the last one that stands.
+void revertMove(Board& board, GameState& state, const MoveRecord& record);
+
 std::string formatDuration(double milliseconds);
 std::string settlementReport(const GameCounters& counters, int tilesLeft, double elapsedMs);
+// The report, with a line on the help used when there was any.
+std::string settlementReport(const GameCounters& counters, int tilesLeft, double elapsedMs,
+                             const HelpUsed& help);
 // The title text of a legal swap, e.g. "91 + 11 = 102(2)".
 std::string statusText(const std::string& firstCaption, const std::string& secondCaption, int raw);
 

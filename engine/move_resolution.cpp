@@ -1,8 +1,10 @@
 // Picks, moves, the hundred cooldown, the final pair and right clicks on tiles.
 #include "game.h"
+#include "move_rules.h"
 #include "texts.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace engine {
 
@@ -23,8 +25,43 @@ std::string statusText(const std::string& firstCaption, const std::string& secon
 
 namespace {
 
-bool isHundred(const Board& board, TileRef t) {
-    return board.tile(t).caption == "100";
+// The rules' state just before a swap: what taking the move back restores.
+MoveRecord recordBefore(const Board& board, const GameState& s, TileRef f, TileRef t) {
+    MoveRecord record;
+    record.first = f;
+    record.second = t;
+    record.countersBefore = s.counters;
+    record.hundredCooldownBefore = s.hundredCooldown;
+    record.disabledTileBefore = s.disabledTile;
+    record.hundredEnabledBefore = board.tile(TileRef{kHundred}).enabled;
+    return record;
+}
+
+// Tile 100's rest after a removing move of f and t: used now, it rests from the start; else one
+// more move counts, and once it has rested long enough it takes clicks again. Returns the tile
+// whose enabled flag changed.
+std::optional<TileRef> restHundred(Board& board, GameState& s, TileRef f, TileRef t) {
+    const std::optional<TileRef> hundred = f.number == kHundred   ? std::optional(f)
+                                           : t.number == kHundred ? std::optional(t)
+                                                                  : std::nullopt;
+    if (hundred) {
+        s.hundredCooldown = 0;
+        board.setEnabled(*hundred, false);
+        s.disabledTile = hundred;
+        return hundred;
+    }
+    s.hundredCooldown += 1;
+    if (hundredRested(s.hundredCooldown) && s.disabledTile && board.tile(*s.disabledTile).onBoard) {
+        board.setEnabled(*s.disabledTile, true);
+        return s.disabledTile;
+    }
+    return std::nullopt;
+}
+
+// A move that stood goes into the game's past; it ends whatever redo would have played.
+void recordMove(Game& game, const MoveRecord& record) {
+    game.history.done.push_back(record);
+    game.history.undone.clear();
 }
 
 // The move's board is gone when a new game (or the program's end) arrived while the view waited.
@@ -92,13 +129,17 @@ bool pickTile(Game& game, TileRef t) {
     if (guard.boardReplaced()) {
         return false;
     }
+    MoveRecord record = recordBefore(board, s, f, t);
     board.swapCells(f, t);
     s.counters.steps += 1;
+    if (game.finishActive) {
+        game.help.finishMoves += 1;
+    }
 
-    const int raw = std::stoi(fCaption) + std::stoi(tCaption);
-    const int result = raw > 100 ? raw - 100 : raw;
+    const int raw = f.number + t.number;
+    const int result = pairResult(f.number, t.number);
 
-    if (s.counters.tilesRemoved == 98 && result == 100) {
+    if (takesFinalPair(s.counters.tilesRemoved, result)) {
         view.playCue(SoundCue::Victory);
         view.removalFlash(texts::text(texts::TextId::VictoryFlash), f, t);
         if (guard.boardReplaced()) {
@@ -119,6 +160,7 @@ bool pickTile(Game& game, TileRef t) {
     const std::string status = statusText(fCaption, tCaption, raw);
     const std::optional<TileRef> r = board.findTile(result);
     if (!r) {
+        recordMove(game, record);
         s.busy = false;
         s.firstPick.reset();
         view.setTitle(texts::format(texts::TextId::ResultGone, {status}));
@@ -135,28 +177,60 @@ bool pickTile(Game& game, TileRef t) {
     }
     s.counters.tilesRemoved += 1;
 
-    const std::optional<TileRef> hundred = isHundred(board, f)   ? std::optional(f)
-                                           : isHundred(board, t) ? std::optional(t)
-                                                                 : std::nullopt;
-    if (hundred) {
-        s.hundredCooldown = 0;
-        board.setEnabled(*hundred, false);
-        view.setTileEnabled(*hundred, false);
-        s.disabledTile = hundred;
-    } else {
-        s.hundredCooldown += 1;
-        if (s.hundredCooldown > 2 && s.disabledTile && board.tile(*s.disabledTile).onBoard) {
-            board.setEnabled(*s.disabledTile, true);
-            view.setTileEnabled(*s.disabledTile, true);
-        }
+    if (const std::optional<TileRef> changed = restHundred(board, s, f, t)) {
+        view.setTileEnabled(*changed, board.tile(*changed).enabled);
     }
 
     board.removeTile(*r);
     view.destroyTile(*r);
     s.counters.eliminatingSteps += 1;
+    record.removed = r;
+    recordMove(game, record);
     s.firstPick.reset();
     s.busy = false;
     return false;
+}
+
+std::optional<MoveRecord> applyMove(Board& board, GameState& s, TileRef f, TileRef t) {
+    if (f == t || !board.findTile(f.number) || !board.findTile(t.number) || !board.sameLine(f, t)) {
+        return std::nullopt;
+    }
+    MoveRecord record = recordBefore(board, s, f, t);
+    board.swapCells(f, t);
+    s.counters.steps += 1;
+    s.firstPick.reset();
+    const int result = pairResult(f.number, t.number);
+    if (takesFinalPair(s.counters.tilesRemoved, result)) {
+        board.removeTile(f);
+        board.removeTile(t);
+        s.counters.tilesRemoved = kTileCount;
+        s.counters.eliminatingSteps += 1;
+        return record;
+    }
+    const std::optional<TileRef> r = board.findTile(result);
+    if (!r) {
+        return record;
+    }
+    s.counters.tilesRemoved += 1;
+    restHundred(board, s, f, t);
+    board.removeTile(*r);
+    s.counters.eliminatingSteps += 1;
+    record.removed = r;
+    return record;
+}
+
+void revertMove(Board& board, GameState& s, const MoveRecord& record) {
+    // A final pair is never taken back: it settles the game at once.
+    assert(s.counters.tilesRemoved < kTileCount);
+    if (record.removed) {
+        board.restoreTile(*record.removed);
+    }
+    board.swapCells(record.first, record.second);
+    s.counters = record.countersBefore;
+    s.hundredCooldown = record.hundredCooldownBefore;
+    s.disabledTile = record.disabledTileBefore;
+    board.setEnabled(TileRef{kHundred}, record.hundredEnabledBefore);
+    s.firstPick.reset();
 }
 
 void clickTile(Game& game, TileRef t) {

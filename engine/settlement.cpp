@@ -82,12 +82,23 @@ std::string settlementReport(const GameCounters& c, int tilesLeft, double elapse
     return text;
 }
 
+std::string settlementReport(const GameCounters& c, int tilesLeft, double elapsedMs,
+                             const HelpUsed& help) {
+    std::string text = settlementReport(c, tilesLeft, elapsedMs);
+    if (help.any()) {
+        text += "\r\n\r\n" + texts::format(texts::TextId::HelpLine,
+                                           {std::to_string(help.undos), std::to_string(help.hints),
+                                            std::to_string(help.finishMoves)});
+    }
+    return text;
+}
+
 void settle(Game& game) {
     const std::uint64_t generation = game.generation;
     const GameState& s = game.state;
     const double elapsed =
         s.startTime == 0 ? 0.0 : static_cast<double>(game.clock.uptimeMs() - s.startTime);
-    game.view.showInfo(settlementReport(s.counters, game.board.tileCount(), elapsed));
+    game.view.showInfo(settlementReport(s.counters, game.board.tileCount(), elapsed, game.help));
     // Someone else replaced the board while the report was open: that was the new game.
     if (game.generation != generation) {
         return;
@@ -103,6 +114,8 @@ void newGame(Game& game) {
     s.firstPick.reset();
     s.disabledTile.reset();
     s.busy = true;
+    game.history = {};
+    game.help = {};
     for (int n = 1; n <= kTileCount; ++n) {
         if (const auto t = game.board.findTile(n)) {
             game.board.removeTile(*t);

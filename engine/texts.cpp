@@ -35,6 +35,9 @@ constexpr std::array<Entry, kTextCount> kSources = {{
     {TextId::TileMissing, kTileMissing},
     {TextId::Instructions, kInstructions},
     {TextId::MakerMessenger, kMakerMessenger},
+    {TextId::Undone, kUndone},
+    {TextId::Redone, kRedone},
+    {TextId::HelpLine, kHelpLine},
 }};
 
 constexpr bool inIdOrder() {

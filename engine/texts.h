@@ -77,6 +77,15 @@ inline constexpr std::string_view kInstructions = QUORVANE_TEXT(
     "然后再到步骤编辑框中按下 Ctrl + B 组合键，就可以演示您自定义的走法了\r\n\r\n"
     "PS：当您的走法也成功消掉全部时，欢迎联系%1（%2）或发送邮件（%3）将您的走法步骤以及"
     "个人信息通知作者，作者将在下一个版本录入您的走法到成功走法库中，供展示给其他玩者观摩！");
+//: The title after undo. %1 is the number of the move taken back, %2 the move as the step log
+//: writes it, e.g. "33,56".
+inline constexpr std::string_view kUndone = QUORVANE_TEXT("game", "已撤销第 %1 步：%2");
+//: The title after redo. %1 is the number of the move played again, %2 the move, e.g. "33,56".
+inline constexpr std::string_view kRedone = QUORVANE_TEXT("game", "已重做第 %1 步：%2");
+//: The paragraph that ends the report of a game in which the player had help. %1 undos, %2
+//: hints, %3 moves played by "finish the game".
+inline constexpr std::string_view kHelpLine =
+    QUORVANE_TEXT("game", "本局得到的帮助：撤销 %1 次，提示 %2 次，演示余下走法 %3 步。");
 //: The maker's instant messenger service.
 inline constexpr std::string_view kMakerMessenger = QUORVANE_TEXT("game", "Talbrisk 即时通");
 
@@ -107,8 +116,11 @@ enum class TextId {
     TileMissing,
     Instructions,
     MakerMessenger,
+    Undone,
+    Redone,
+    HelpLine,
 };
-inline constexpr int kTextCount = static_cast<int>(TextId::MakerMessenger) + 1;
+inline constexpr int kTextCount = static_cast<int>(TextId::HelpLine) + 1;
 
 std::string_view sourceText(TextId id);
 const std::string& text(TextId id);

@@ -97,6 +97,9 @@ public:
     void clearStepLog() override {}
     void appendStepLine(const std::string&, const std::string&) override {}
     void setSettleEnabled(bool) override {}
+    void quickSwap(engine::TileRef, engine::TileRef) override {}
+    void restoreTile(engine::TileRef) override {}
+    void removeLastStepLine() override {}
     void rebuildWindow() override {}
     void pumpEvents() override {}
 };

@@ -141,6 +141,21 @@ PS: If your moves clear the whole board too, you are welcome to send them to the
         <source>3、作者：Dovrin - 步数：99步 - 亮点：王者归来，继续刷新纪录 - 录入时间：2010年9月2日</source>
         <translation>3. By Dovrin - 99 moves - Highlight: the king returns and breaks the record again - Added 2 September 2010</translation>
     </message>
+    <message>
+        <source>已撤销第 %1 步：%2</source>
+        <extracomment>The title after undo. %1 is the number of the move taken back, %2 the move as the step log writes it, e.g. &quot;33,56&quot;.</extracomment>
+        <translation>Move %1 undone: %2</translation>
+    </message>
+    <message>
+        <source>已重做第 %1 步：%2</source>
+        <extracomment>The title after redo. %1 is the number of the move played again, %2 the move, e.g. &quot;33,56&quot;.</extracomment>
+        <translation>Move %1 redone: %2</translation>
+    </message>
+    <message>
+        <source>本局得到的帮助：撤销 %1 次，提示 %2 次，演示余下走法 %3 步。</source>
+        <extracomment>The paragraph that ends the report of a game in which the player had help. %1 undos, %2 hints, %3 moves played by &quot;finish the game&quot;.</extracomment>
+        <translation>Help in this game: %1 undo(s), %2 hint(s), %3 move(s) played by Finish the Game.</translation>
+    </message>
 </context>
 <context>
     <name>window</name>
@@ -326,6 +341,28 @@ How to play: right-click and choose “New Game” to start a new round, then cl
     <message>
         <source>所有走法（包括只对调不消去的）都已试过，没有一种能消完</source>
         <translation>every line of moves, plain swaps included, has been tried and none clears the board</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>无法消完时提醒</source>
+        <translation>Warn When the Game Is Lost</translation>
+    </message>
+    <message>
+        <source>此局已无法消完：%1（撤销 %2 步即可挽回，Ctrl+Z）</source>
+        <extracomment>%1 is one of the reasons below, %2 the number of moves to take back (at least 1).</extracomment>
+        <translation>This game can no longer be cleared: %1 (undo %2 move(s) to win again, Ctrl+Z)</translation>
+    </message>
+    <message>
+        <source>此局已无法消完：%1（可以撤销，Ctrl+Z）</source>
+        <extracomment>%1 is one of the reasons below. No earlier position of the game was found winnable in time.</extracomment>
+        <translation>This game can no longer be cleared: %1 (moves can be undone, Ctrl+Z)</translation>
     </message>
 </context>
 </TS>

@@ -51,6 +51,7 @@ TileWidget* BoardView::cloneTile() {
 
 void BoardView::build() {
     vacatedCursorCell_.reset(); // a new board: the next arrow starts at the top left
+    hintMarks_ = {};
     // In reading order of the cells, so the components stand in the board's order.
     for (int row = 0; row < engine::kBoardSide; ++row) {
         for (int column = 0; column < engine::kBoardSide; ++column) {
@@ -58,15 +59,47 @@ void BoardView::build() {
             if (n == 0) {
                 continue;
             }
-            const engine::Tile& t = game_.board.tile(engine::TileRef{n});
-            TileWidget* tile = cloneTile();
-            tile->move(column * kTileSide, row * kTileSide);
-            tile->setCaption(QString::fromStdString(t.caption));
-            tile->setNumber(n);
-            tile->setEnabled(t.enabled);
-            tile->show();
-            tiles_[static_cast<std::size_t>(n - 1)] = tile;
+            makeTile(n);
         }
+    }
+}
+
+TileWidget* BoardView::makeTile(int number) {
+    const engine::Tile& t = game_.board.tile(engine::TileRef{number});
+    TileWidget* tile = cloneTile();
+    tile->move(t.column * kTileSide, t.row * kTileSide);
+    tile->setCaption(QString::fromStdString(t.caption));
+    tile->setNumber(number);
+    tile->setEnabled(t.enabled);
+    tile->show();
+    tiles_[static_cast<std::size_t>(number - 1)] = tile;
+    return tile;
+}
+
+void BoardView::restoreTile(engine::TileRef tile) {
+    if (!game_.board.findTile(tile.number) || tileWidget(tile.number) != nullptr) {
+        return;
+    }
+    makeTile(tile.number);
+    updateCursorFocus();
+}
+
+void BoardView::markHint(engine::TileRef first, engine::TileRef second) {
+    clearHintMarks();
+    hintMarks_ = {first.number, second.number};
+    for (const int n : hintMarks_) {
+        if (TileWidget* w = tileWidget(n)) {
+            w->setHintMarked(true);
+        }
+    }
+}
+
+void BoardView::clearHintMarks() {
+    for (int& n : hintMarks_) {
+        if (TileWidget* w = tileWidget(n)) {
+            w->setHintMarked(false);
+        }
+        n = 0;
     }
 }
 
@@ -133,7 +166,14 @@ void BoardView::onTileReleased(TileWidget* tile, Qt::MouseButton button) {
     }
     const engine::TileRef ref{tile->number()};
     if (button == Qt::LeftButton) {
+        const std::uint64_t generation = game_.generation;
+        const std::size_t moves = game_.history.done.size();
+        const bool replay = game_.replayActive;
         engine::clickTile(game_, ref);
+        if (!replay && !ending_() && game_.generation == generation &&
+            game_.history.done.size() > moves) {
+            emit moveMade();
+        }
     } else if (button == Qt::RightButton && engine::rightClickTile(game_, ref)) {
         emit menuRequested();
     }

@@ -62,6 +62,11 @@ public:
     void setTileLook(engine::TileRef tile, engine::TileLook look);
     void setTileEnabled(engine::TileRef tile, bool enabled);
     void destroyTile(engine::TileRef tile);
+    // A removed tile back in its cell on the board (undo): a new component, as build() makes.
+    void restoreTile(engine::TileRef tile);
+    // The hint's two tiles, marked until clearHintMarks() (a pick, undo, redo, a new board).
+    void markHint(engine::TileRef first, engine::TileRef second);
+    void clearHintMarks();
 
     // ---- Lookup ----
     // The live tile component bearing the number, or null once it is destroyed.
@@ -77,9 +82,14 @@ signals:
     // A right click on a tile asks for the menu at the pointer; the menu key at the tile.
     void menuRequested();
     void menuRequestedAt(QPoint globalPos);
+    // A player's pick made a move that stands and the move has ended (not the winning pair,
+    // which settles the game).
+    void moveMade();
 
 private:
     TileWidget* cloneTile();
+    // A new component for a tile of the board, in its cell.
+    TileWidget* makeTile(int number);
     void onTileReleased(TileWidget* tile, Qt::MouseButton button);
     void onTileMouseMove(TileWidget* tile);
     // The keyboard cursor: an arrow enters a tile as the pointer does; a tile key acts on the
@@ -99,6 +109,7 @@ private:
     // Where the cursor's tile stood when it was removed: the next arrow moves on from there.
     std::optional<Cell> vacatedCursorCell_;
     std::optional<int> focusedTile_; // the tile announced as focused
+    std::array<int, 2> hintMarks_{}; // the numbers of the marked tiles, 0 for none
 };
 
 } // namespace ui

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QShortcut>
 #include <QUrl>
 
 #include <string>
@@ -52,8 +53,31 @@ CommandMenu::CommandMenu(MainWindow& window) : window_(window) {
     // bodies check that again, since a command runs after its menu has closed.
     MoveAdvisor& advisor = window_.advisor();
     hintAction_ = addCommand(menu_, texts::kMenuHint, [&advisor] { advisor.hint(); });
+    addShortcuts(hintAction_, {QKeySequence(Qt::Key_H)});
     finishAction_ = addCommand(menu_, texts::kMenuFinish, [&advisor] { advisor.finish(); });
+    // Undo and redo take a move back or play it again; the warning's search then looks at the
+    // position they lead to.
+    undoAction_ = addCommand(menu_, texts::kMenuUndo, [this, &game, &advisor] {
+        if (undoAvailable() && engine::undoMove(game) && !window_.programEnding()) {
+            advisor.undoneOrRedone();
+        }
+    });
+    addShortcuts(undoAction_, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    redoAction_ = addCommand(menu_, texts::kMenuRedo, [this, &game, &advisor] {
+        if (redoAvailable() && engine::redoMove(game) && !window_.programEnding()) {
+            advisor.undoneOrRedone();
+        }
+    });
+    addShortcuts(redoAction_, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                               QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // Checked at every start: the warning is there unless the player switches it off.
+    warnLostAction_ = addCommand(menu_, texts::kMenuWarnLost, [this, &advisor] {
+        advisor.setLossWarning(warnLostAction_->isChecked());
+    });
+    warnLostAction_->setCheckable(true);
+    warnLostAction_->setChecked(true);
     connect(menu_, &QMenu::aboutToShow, this, &CommandMenu::updateEnabledStates);
+    updateEnabledStates();
     menu_->addSeparator();
     addCommand(menu_, texts::kMenuExit, [this] { window_.exitProgram(); });
     menu_->addSeparator();
@@ -70,12 +94,13 @@ QAction* CommandMenu::addCommand(QMenu* into, const QString& caption, std::funct
     actions_.append(a);
     connect(
         a, &QAction::triggered, this,
-        [this, body = std::move(body)] {
+        [this, body] {
             if (!window_.programEnding()) {
                 body();
             }
         },
         Qt::QueuedConnection);
+    bodies_.insert(a, std::move(body));
     return a;
 }
 
@@ -97,10 +122,41 @@ bool CommandMenu::quietMode() const {
     return quietAction_ != nullptr && quietAction_->isChecked();
 }
 
+void CommandMenu::addShortcuts(QAction* action, const QList<QKeySequence>& keys) {
+    // The action's own shortcuts act only while the open menu has the focus.
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, &window_);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(true);
+        connect(
+            shortcut, &QShortcut::activated, this,
+            [this, action] {
+                if (!window_.programEnding()) {
+                    bodies_.value(action)();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool CommandMenu::undoAvailable() const {
+    return !window_.programEnding() && window_.driver().state() == replay::ReplayState::Idle &&
+           engine::canUndo(window_.game());
+}
+
+bool CommandMenu::redoAvailable() const {
+    return !window_.programEnding() && window_.driver().state() == replay::ReplayState::Idle &&
+           engine::canRedo(window_.game());
+}
+
 void CommandMenu::updateEnabledStates() {
     const bool advice = window_.advisor().available();
     hintAction_->setEnabled(advice);
     finishAction_->setEnabled(advice);
+    undoAction_->setEnabled(undoAvailable());
+    redoAction_->setEnabled(redoAvailable());
 }
 
 void CommandMenu::setSettleEnabled(bool enabled) {

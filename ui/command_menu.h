@@ -2,6 +2,8 @@
 // window, a tile, the tray icon, the keyboard), with the solutions and the check marks.
 #pragma once
 
+#include <QHash>
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -35,14 +37,21 @@ public:
     bool quietMode() const;
     void setSettleEnabled(bool enabled);
     // The states that follow the game, set as the menu is about to show: the hint and "finish
-    // the game" are disabled during a replay and while a move is being resolved.
+    // the game" are disabled during a replay and while a move is being resolved, undo and redo
+    // also when there is nothing to take back or play again.
     void updateEnabledStates();
+    bool undoAvailable() const;
+    bool redoAvailable() const;
 
 private:
     // A command: one action in `into`, whose body runs as an event of its own after the menu
     // has closed, and never once the program is ending.
     QAction* addCommand(QMenu* into, const char* caption, std::function<void()> body);
     QAction* addCommand(QMenu* into, const QString& caption, std::function<void()> body);
+    // The command's shortcuts: shown beside its caption, and working wherever the focus is in
+    // the main window through shortcuts of the window's own, which run the command's body
+    // whatever state the menu item was last shown in (the body checks for itself).
+    void addShortcuts(QAction* action, const QList<QKeySequence>& keys);
     void showAbout();
     void openReleasePage();
 
@@ -53,8 +62,12 @@ private:
     QAction* keepOnTopAction_ = nullptr;
     QAction* hintAction_ = nullptr;
     QAction* finishAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QAction* warnLostAction_ = nullptr;
     std::array<QAction*, 3> solutionActions_{};
     QList<QAction*> actions_;
+    QHash<QAction*, std::function<void()>> bodies_;
 };
 
 } // namespace ui

@@ -48,7 +48,7 @@ MainWindow::MainWindow(engine::Clock& clock, Sleeper& sleeper)
       board_(this, game_, [this] { return ending_; }),
       animations_(game_, board_, clock, sleeper, [this] { return ending_; }),
       replayHost_(*this, sleeper), driver_(game_, replayHost_),
-      advisor_(game_, animations_, driver_, [this] { return ending_; }), menu_(*this),
+      advisor_(game_, animations_, board_, driver_, [this] { return ending_; }), menu_(*this),
       tray_(*this) {
     initIconResource();
     // The form: a hidden window, centred, with the template label and the step box.
@@ -68,6 +68,7 @@ MainWindow::MainWindow(engine::Clock& clock, Sleeper& sleeper)
     });
     connect(&board_, &BoardView::menuRequested, &menu_, &CommandMenu::popUp);
     connect(&board_, &BoardView::menuRequestedAt, &menu_, &CommandMenu::popUpAt);
+    connect(&board_, &BoardView::moveMade, &advisor_, &MoveAdvisor::moveMade);
     // Once the board is on screen: the sound output opens (the window does not wait for it; the
     // player cannot ask for a cue before that), and the first replay is prepared.
     connect(
@@ -214,6 +215,9 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
 // ---- GameView ------------------------------------------------------------------------------
 
 void MainWindow::setTileLook(engine::TileRef tile, engine::TileLook look) {
+    if (look == engine::TileLook::Selected) {
+        board_.clearHintMarks(); // a pick: the hint has served
+    }
     board_.setTileLook(tile, look);
 }
 
@@ -265,6 +269,20 @@ void MainWindow::appendStepLine(const std::string& firstCaption, const std::stri
 
 void MainWindow::setSettleEnabled(bool enabled) {
     menu_.setSettleEnabled(enabled);
+}
+
+void MainWindow::quickSwap(engine::TileRef first, engine::TileRef second) {
+    board_.clearHintMarks();
+    animations_.quickSwap(first, second);
+}
+
+void MainWindow::restoreTile(engine::TileRef tile) {
+    board_.restoreTile(tile);
+}
+
+void MainWindow::removeLastStepLine() {
+    advisor_.cancel(); // undo changes the position searched
+    stepBox_->removeLastLine();
 }
 
 void MainWindow::rebuildWindow() {

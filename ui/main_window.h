@@ -76,6 +76,9 @@ public:
     void clearStepLog() override;
     void appendStepLine(const std::string& firstCaption, const std::string& secondCaption) override;
     void setSettleEnabled(bool enabled) override;
+    void quickSwap(engine::TileRef first, engine::TileRef second) override;
+    void restoreTile(engine::TileRef tile) override;
+    void removeLastStepLine() override;
     void rebuildWindow() override;
     void pumpEvents() override;
 

@@ -161,6 +161,39 @@ void MoveAnimations::swapGlide(engine::TileRef first, engine::TileRef second) {
     }
 }
 
+void MoveAnimations::quickSwap(engine::TileRef first, engine::TileRef second) {
+    const std::uint64_t generation = game_.generation;
+    struct Glide {
+        int number;
+        QPoint from;
+        QPoint to;
+    };
+    std::array<Glide, 2> glides{};
+    int count = 0;
+    for (const engine::TileRef tile : {first, second}) {
+        const TileWidget* w = board_.tileWidget(tile.number);
+        if (w == nullptr || !game_.board.findTile(tile.number)) {
+            continue;
+        }
+        const engine::Tile& t = game_.board.tile(tile);
+        glides.at(static_cast<std::size_t>(count++)) = {
+            tile.number, w->pos(), QPoint(t.column, t.row) * BoardView::kTileSide};
+    }
+    for (int frame = 1; frame <= kQuickSwapFrames; ++frame) {
+        for (int i = 0; i < count; ++i) {
+            const Glide& g = glides.at(static_cast<std::size_t>(i));
+            // Looked up afresh each frame: a command handled during the wait may remove it.
+            if (TileWidget* t = board_.tileWidget(g.number)) {
+                t->raise();
+                t->move(g.from + (g.to - g.from) * frame / kQuickSwapFrames);
+            }
+        }
+        if (frame < kQuickSwapFrames && !animationWait(kQuickSwapFrameMs, generation)) {
+            return;
+        }
+    }
+}
+
 void MoveAnimations::removalFlash(const std::string& text, engine::TileRef tile,
                                   std::optional<engine::TileRef> second) {
     const std::uint64_t generation = game_.generation;

@@ -51,6 +51,22 @@ void StepBox::appendLine(const QString& line) {
     ensureCursorVisible();
 }
 
+void StepBox::removeLastLine() {
+    // The document ends in the empty paragraph that the next line goes into; the last line is
+    // the paragraph before it.
+    if (document()->blockCount() < 2) {
+        return;
+    }
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
 QString StepBox::logText() const {
     QString text = toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));

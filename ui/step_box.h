@@ -14,6 +14,8 @@ public:
     // Adds one step line at the end and scrolls it into view.
     void appendLine(const QString& line);
     void clearLog();
+    // Takes the last step line away (undo).
+    void removeLastLine();
     // The log as the step format writes it: every line ended by CR LF.
     QString logText() const;
 

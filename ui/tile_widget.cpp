@@ -216,6 +216,23 @@ void TileWidget::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.drawPixmap(0, 0, face);
+    if (hintMarked_) {
+        // A triangle in the top left corner, inside the border: the caption stays clear.
+        const int b = borderWidth(border_);
+        const int side = width() / 3;
+        const QPoint corner(b, b);
+        const QPoint triangle[] = {corner, corner + QPoint(side, 0), corner + QPoint(0, side)};
+        p.setPen(Qt::NoPen);
+        p.setBrush(kHintMark);
+        p.drawPolygon(triangle, 3);
+    }
+}
+
+void TileWidget::setHintMarked(bool on) {
+    if (hintMarked_ != on) {
+        hintMarked_ = on;
+        update();
+    }
 }
 
 void TileWidget::paintFace(QPainter& p) const {

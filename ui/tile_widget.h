@@ -55,6 +55,11 @@ public:
     bool cursorFocus() const { return cursorFocus_; }
     void setCursorFocus(bool on) { cursorFocus_ = on; }
 
+    // The hint's mark: a corner flag that stays until the next pick, undo, redo or new game.
+    // It is drawn over the look's face, inside the border, so Selected and Hover still show.
+    bool hintMarked() const { return hintMarked_; }
+    void setHintMarked(bool on);
+
     // Set by destroyComponent: the tile is hidden, no longer found, and deleted later.
     bool destroyed() const { return destroyed_; }
     void markDestroyed() { destroyed_ = true; }
@@ -85,6 +90,11 @@ private:
     bool selected_ = false;
     bool destroyed_ = false;
     bool cursorFocus_ = false;
+    bool hintMarked_ = false;
 };
+
+// The hint mark's colour: a green that neither the tiles' yellow, white and blue nor the
+// caption's magenta comes near.
+inline const QColor kHintMark{0, 150, 60};
 
 } // namespace ui

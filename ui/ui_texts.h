@@ -94,6 +94,9 @@ inline constexpr const char* kMenuSolutions = QUORVANE_TEXT("window", "成功走
 inline constexpr const char* kMenuMySteps = QUORVANE_TEXT("window", "演示我的步骤...");
 inline constexpr const char* kMenuHint = QUORVANE_TEXT("window", "提示");
 inline constexpr const char* kMenuFinish = QUORVANE_TEXT("window", "演示余下走法");
+inline constexpr const char* kMenuUndo = QUORVANE_TEXT("window", "撤销");
+inline constexpr const char* kMenuRedo = QUORVANE_TEXT("window", "重做");
+inline constexpr const char* kMenuWarnLost = QUORVANE_TEXT("window", "无法消完时提醒");
 inline constexpr const char* kMenuExit = QUORVANE_TEXT("window", "退出");
 inline constexpr const char* kMenuCancel = QUORVANE_TEXT("window", "取消此菜单");
 
@@ -103,6 +106,12 @@ inline constexpr const char* kSearching = QUORVANE_TEXT("window", "正在寻找�
 inline constexpr const char* kHint = QUORVANE_TEXT("window", "提示：%1");
 //: %1 is one of the reasons below.
 inline constexpr const char* kGameLost = QUORVANE_TEXT("window", "此局已无法消完：%1");
+//: %1 is one of the reasons below, %2 the number of moves to take back (at least 1).
+inline constexpr const char* kGameLostWayBack =
+    QUORVANE_TEXT("window", "此局已无法消完：%1（撤销 %2 步即可挽回，Ctrl+Z）");
+//: %1 is one of the reasons below. No earlier position of the game was found winnable in time.
+inline constexpr const char* kGameLostUndo =
+    QUORVANE_TEXT("window", "此局已无法消完：%1（可以撤销，Ctrl+Z）");
 inline constexpr const char* kNoLineFound = QUORVANE_TEXT("window", "暂时没有找到消完的走法");
 // Why a game can no longer be cleared.
 inline constexpr const char* kLostHundredRemoved = QUORVANE_TEXT("window", "方格 100 已被消去");

@@ -102,6 +102,20 @@ void RecordingView::appendStepLine(const std::string& firstCaption,
     stepLog += firstCaption + "," + secondCaption + "\r\n";
     record("append " + firstCaption + "," + secondCaption);
 }
+void RecordingView::quickSwap(TileRef first, TileRef second) {
+    record("quickswap " + std::to_string(first.number) + " " + std::to_string(second.number));
+}
+void RecordingView::restoreTile(TileRef tile) {
+    record("restore " + std::to_string(tile.number));
+}
+void RecordingView::removeLastStepLine() {
+    // The log's lines each end in CR LF: drop the last one.
+    if (stepLog.size() >= 2) {
+        const std::size_t end = stepLog.rfind("\r\n", stepLog.size() - 3);
+        stepLog.erase(end == std::string::npos ? 0 : end + 2);
+    }
+    record("unappend");
+}
 void RecordingView::setSettleEnabled(bool enabled) {
     settleEnabled = enabled;
     record(std::string("settle ") + (enabled ? "on" : "off"));

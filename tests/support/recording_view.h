@@ -19,7 +19,8 @@ const char* cueName(engine::SoundCue cue);
 const char* lookName(engine::TileLook look);
 
 // Each call becomes one entry, e.g. "look 12 Selected", "cue Click", "blink 1 91",
-// "title 01 + 91 = 92", "info <text>", "append 01,91", "destroy 92".
+// "title 01 + 91 = 92", "info <text>", "append 01,91", "destroy 92",
+// "quickswap 1 91", "restore 92", "unappend".
 class RecordingView : public engine::GameView {
 public:
     std::vector<std::string> calls;
@@ -49,6 +50,9 @@ public:
     void clearStepLog() override;
     void appendStepLine(const std::string& firstCaption, const std::string& secondCaption) override;
     void setSettleEnabled(bool enabled) override;
+    void quickSwap(engine::TileRef first, engine::TileRef second) override;
+    void restoreTile(engine::TileRef tile) override;
+    void removeLastStepLine() override;
     void rebuildWindow() override;
     void pumpEvents() override;
 

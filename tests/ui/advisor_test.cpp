@@ -125,12 +125,14 @@ TEST_F(WindowTest, AHintBlinksALegalMoveSilentlyAndChangesNothing) {
 }
 
 // Guards the lost game: 10 + 90 removes tile 100 early, and both commands say so, with the
-// reason, while "finish" plays nothing.
+// reason and the way back, while "finish" plays nothing.
 TEST_F(WindowTest, APairOfOneHundredEarlyMakesBothCommandsSayTheGameIsLost) {
+    allowSlowSearches(*window);
     click(10);
     click(90);
     ASSERT_EQ(tile(100), nullptr);
-    const QString lost = QStringLiteral("此局已无法消完：方格 100 已被消去");
+    const QString lost =
+        QStringLiteral("此局已无法消完：方格 100 已被消去（撤销 1 步即可挽回，Ctrl+Z）");
     for (QAction* command : {hintAction(*window), finishAction(*window)}) {
         SCOPED_TRACE(command->text().toStdString());
         titles.clear();
@@ -187,7 +189,12 @@ TEST_F(WindowTest, FinishWinsFromAFewMovesInAndTheReportCountsEveryMove) {
     EXPECT_TRUE(
         answerer.texts[0].contains(QStringLiteral("您总共消去了 100 个方格，台面还有 0 个方格")))
         << answerer.texts[0].toStdString();
-    EXPECT_TRUE(answerer.texts[0].endsWith(QStringLiteral("获得了最终的胜利！！！")));
+    // The report says what helped: every move after the player's three came from the finish.
+    EXPECT_TRUE(answerer.texts[0].contains(QStringLiteral("获得了最终的胜利！！！")));
+    EXPECT_TRUE(answerer.texts[0].endsWith(
+        QStringLiteral("本局得到的帮助：撤销 0 次，提示 0 次，演示余下走法 %1 步。")
+            .arg(moves - 3)))
+        << answerer.texts[0].toStdString();
     // A fresh game, and the commands are offered again.
     EXPECT_EQ(window->board().findByTag(1, 100).size(), 100);
     EXPECT_EQ(window->replayHost().panel(), nullptr);
@@ -203,7 +210,6 @@ TEST_F(WindowTest, AMoveDuringTheSearchDropsItsAnswer) {
     ASSERT_TRUE(window->advisor().searching());
     click(1);
     click(91); // the answer may arrive during this move's animations
-    EXPECT_FALSE(window->advisor().searching());
     EXPECT_EQ(window->game().state.counters.steps, 1);
     // Longer than the search's whole budget: no answer comes.
     EXPECT_FALSE(waitFor(

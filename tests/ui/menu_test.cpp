@@ -11,12 +11,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
+
+#include <map>
 
 namespace {
 
@@ -49,6 +52,9 @@ TEST_F(WindowTest, TheMenuHasItsCaptionsOrderAndInitialStates) {
                                          {">演示我的步骤...", true},
                                          {"提示", true},
                                          {"演示余下走法", true},
+                                         {"撤销", false},
+                                         {"重做", false},
+                                         {"无法消完时提醒", true},
                                          {"-", true},
                                          {"退出", true},
                                          {"-", true},
@@ -68,8 +74,17 @@ TEST_F(WindowTest, TheMenuHasItsCaptionsOrderAndInitialStates) {
                 actual.push_back(describe(sub, QStringLiteral(">")));
             }
         }
-        EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
-        EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
+        // Only the commands beyond the original menu have a check mark at start or shortcuts.
+        const bool warn = a->text() == QStringLiteral("无法消完时提醒");
+        EXPECT_EQ(a->isChecked(), warn) << a->text().toStdString();
+        const std::map<QString, QString> shortcuts = {
+            {QStringLiteral("提示"), QStringLiteral("H")},
+            {QStringLiteral("撤销"), QStringLiteral("Ctrl+Z")},
+            {QStringLiteral("重做"), QStringLiteral("Ctrl+Shift+Z; Ctrl+Y")}};
+        const auto known = shortcuts.find(a->text());
+        const QString keys = QKeySequence::listToString(a->shortcuts());
+        EXPECT_EQ(keys, known == shortcuts.end() ? QString() : known->second)
+            << a->text().toStdString();
     }
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
