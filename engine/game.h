@@ -91,8 +91,8 @@ public:
     virtual void appendStepLine(const std::string& firstCaption,
                                 const std::string& secondCaption) = 0;
     virtual void setSettleEnabled(bool enabled) = 0;
-    // Undo and redo: the two tiles trade cells in a short glide; a removed tile comes back to
-    // its cell (the board already has it); the log's last line goes.
+    // Undo and redo: the two tiles trade places on screen in a short glide; a removed tile comes
+    // back to its cell (the board already has it); the log's last line goes.
     virtual void quickSwap(TileRef first, TileRef second) = 0;
     virtual void restoreTile(TileRef tile) = 0;
     virtual void removeLastStepLine() = 0;
@@ -112,6 +112,8 @@ struct Game {
     bool replayActive = false;
     // Set while "finish the game" plays its line: its moves are counted as help.
     bool finishActive = false;
+    // Set while the settlement report is open: the game is over, and its past with it.
+    bool settling = false;
     History history;
     HelpUsed help;
     // Grows each time the board is replaced or the game abandoned. A move or a settlement that
@@ -148,7 +150,8 @@ void confirmNewGame(Game& game);
 void abandonGame(Game& game);
 
 // Undo and redo. Each is refused (false, nothing changes) while a move or another undo is being
-// resolved, during a replay, and when there is nothing to take back or play again. Undo takes
+// resolved, during a replay, while the settlement report is open or the board is cleared, and
+// when there is nothing to take back or play again. Undo takes
 // back the last move that stands: board, counters and tile 100's rest as before it, the pending
 // pick dropped, the log's last line gone. Redo plays the last undone move again. The clock runs on.
 bool canUndo(const Game& game);

@@ -19,8 +19,8 @@ void showHundredState(Game& game) {
 }
 
 bool pastAvailable(const Game& game) {
-    return !game.state.busy && !game.replayActive && !game.finishActive &&
-           game.state.startTime != 0;
+    return !game.state.busy && !game.replayActive && !game.finishActive && !game.settling &&
+           game.state.startTime != 0 && game.state.counters.tilesRemoved < kTileCount;
 }
 
 } // namespace
@@ -46,14 +46,17 @@ bool undoMove(Game& game) {
     // position the board will show; tile input waits until the glide is done.
     s.busy = true;
     game.history.done.pop_back();
+    if (record.removed) {
+        // Back in the cell it was removed from, before the swap is taken back, so that on
+        // screen it glides home with its partner when it was one of the pair.
+        game.board.restoreTile(*record.removed);
+        view.restoreTile(*record.removed);
+    }
     revertMove(game.board, s, record);
     game.history.undone.push_back(record);
     game.help.undos += 1;
 
     view.removeLastStepLine();
-    if (record.removed) {
-        view.restoreTile(*record.removed);
-    }
     showHundredState(game);
     view.setTitle(
         texts::format(texts::TextId::Undone, {std::to_string(record.countersBefore.steps + 1),
@@ -76,7 +79,18 @@ bool redoMove(Game& game) {
     const std::uint64_t generation = game.generation;
     const MoveRecord undone = game.history.undone.back();
     dropFirstPick(game);
+    // As a pick does: the log line first, the tiles glide, then the rules' state changes and
+    // the removed tile goes with it at once.
     s.busy = true;
+    view.appendStepLine(game.board.tile(undone.first).caption,
+                        game.board.tile(undone.second).caption);
+    view.setTitle(texts::format(texts::TextId::Redone, {std::to_string(s.counters.steps + 1),
+                                                        moveText(game.board, undone)}));
+    view.playCue(SoundCue::Swap);
+    view.quickSwap(undone.first, undone.second);
+    if (game.generation != generation) {
+        return true; // a new board arrived during the glide and owns the state now
+    }
     const std::optional<MoveRecord> record = applyMove(game.board, s, undone.first, undone.second);
     game.history.undone.pop_back();
     if (!record) {
@@ -86,16 +100,6 @@ bool redoMove(Game& game) {
         return false;
     }
     game.history.done.push_back(*record);
-
-    view.appendStepLine(game.board.tile(record->first).caption,
-                        game.board.tile(record->second).caption);
-    view.setTitle(texts::format(texts::TextId::Redone,
-                                {std::to_string(s.counters.steps), moveText(game.board, *record)}));
-    view.playCue(SoundCue::Swap);
-    view.quickSwap(record->first, record->second);
-    if (game.generation != generation) {
-        return true;
-    }
     if (record->removed) {
         view.destroyTile(*record->removed);
     }

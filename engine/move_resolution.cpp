@@ -153,6 +153,7 @@ bool pickTile(Game& game, TileRef t) {
         s.busy = false;
         s.counters.tilesRemoved = 100;
         s.counters.eliminatingSteps += 1;
+        recordMove(game, record); // the won game's last move; a cleared board is never undone
         settle(game);
         return true;
     }

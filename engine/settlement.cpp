@@ -98,7 +98,9 @@ void settle(Game& game) {
     const GameState& s = game.state;
     const double elapsed =
         s.startTime == 0 ? 0.0 : static_cast<double>(game.clock.uptimeMs() - s.startTime);
+    game.settling = true;
     game.view.showInfo(settlementReport(s.counters, game.board.tileCount(), elapsed, game.help));
+    game.settling = false;
     // Someone else replaced the board while the report was open: that was the new game.
     if (game.generation != generation) {
         return;

@@ -168,20 +168,15 @@ void MoveAnimations::quickSwap(engine::TileRef first, engine::TileRef second) {
         QPoint from;
         QPoint to;
     };
-    std::array<Glide, 2> glides{};
-    int count = 0;
-    for (const engine::TileRef tile : {first, second}) {
-        const TileWidget* w = board_.tileWidget(tile.number);
-        if (w == nullptr || !game_.board.findTile(tile.number)) {
-            continue;
-        }
-        const engine::Tile& t = game_.board.tile(tile);
-        glides.at(static_cast<std::size_t>(count++)) = {
-            tile.number, w->pos(), QPoint(t.column, t.row) * BoardView::kTileSide};
+    const TileWidget* a = board_.tileWidget(first.number);
+    const TileWidget* b = board_.tileWidget(second.number);
+    if (a == nullptr || b == nullptr) {
+        return;
     }
+    const std::array<Glide, 2> glides{Glide{first.number, a->pos(), b->pos()},
+                                      Glide{second.number, b->pos(), a->pos()}};
     for (int frame = 1; frame <= kQuickSwapFrames; ++frame) {
-        for (int i = 0; i < count; ++i) {
-            const Glide& g = glides.at(static_cast<std::size_t>(i));
+        for (const Glide& g : glides) {
             // Looked up afresh each frame: a command handled during the wait may remove it.
             if (TileWidget* t = board_.tileWidget(g.number)) {
                 t->raise();

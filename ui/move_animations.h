@@ -45,8 +45,8 @@ public:
     // tiles then take the looks that pick or move gave them.
     void hintBlink(engine::TileRef first, engine::TileRef second);
 
-    // Undo's and redo's glide: the two tiles move to the cells the board now gives them, in a
-    // few frames, well under a move's time.
+    // Undo's and redo's glide: the two tiles trade places on screen in a few frames, well
+    // under a move's time.
     void quickSwap(engine::TileRef first, engine::TileRef second);
     static constexpr int kQuickSwapFrames = 6;
     static constexpr int kQuickSwapFrameMs = 15;

@@ -68,6 +68,10 @@ protected:
     std::string failure;
     std::map<std::string, int> kinds; // how often each kind of action ran
     int maxSteps = 0, maxRemoved = 0, victories = 0;
+    // Moves seen taken back and played again, so that a run shows undo and redo really ran.
+    int undosSeen = 0, redosSeen = 0, keysToActiveWindow = 0;
+    std::uint64_t lastGeneration = 0;
+    std::size_t lastDone = 0, lastUndone = 0;
 
     int roll(int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); }
 
@@ -89,6 +93,13 @@ protected:
         engine::Game& g = window->game();
         maxSteps = std::max(maxSteps, g.state.counters.steps);
         maxRemoved = std::max(maxRemoved, g.state.counters.tilesRemoved);
+        if (g.generation == lastGeneration) {
+            undosSeen += g.history.undone.size() > lastUndone ? 1 : 0;
+            redosSeen += g.history.undone.size() < lastUndone && g.history.done.size() > lastDone;
+        }
+        lastGeneration = g.generation;
+        lastDone = g.history.done.size();
+        lastUndone = g.history.undone.size();
         if (g.state.counters.tilesRemoved == 100) {
             ++victories;
         }
@@ -133,6 +144,10 @@ protected:
         }
         if (c.tilesRemoved != engine::kTileCount - board.tileCount()) {
             fail("tilesRemoved disagrees with the board");
+        }
+        if (static_cast<std::size_t>(c.steps) != g.history.done.size()) {
+            fail("the moves that stand for undo (" + std::to_string(g.history.done.size()) +
+                 ") disagree with the move counter (" + std::to_string(c.steps) + ")");
         }
         if (g.state.startTime != 0) {
             checkStepLogReplays();
@@ -245,7 +260,9 @@ protected:
         return true;
     }
 
+    // A menu item chosen as the menu shows it: enabled or not as the game stands now.
     void triggerAction(const char* caption) {
+        window->commandMenu().updateEnabledStates();
         QAction* a = window->commandMenu().action(caption);
         if (a != nullptr && a->isEnabled()) {
             trail.push_back(std::string("menu:") + caption);
@@ -276,9 +293,20 @@ protected:
         return randomLiveTile();
     }
 
+    // A shortcut as the desktop delivers it, to the main window (it acts only while the main
+    // window is the active one, as on a desktop).
+    void shortcut(const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        trail.push_back(std::string("key:") + name);
+        if (QGuiApplication::focusWindow() != window->windowHandle() && roll(2) == 0) {
+            window->activateWindow(); // as a player clicks into the window first
+        }
+        keysToActiveWindow += QGuiApplication::focusWindow() == window->windowHandle() ? 1 : 0;
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+    }
+
     void act() {
         ++depth;
-        const int pick = roll(1000);
+        const int pick = roll(1150);
         if (pick < 420) {
             if (ui::TileWidget* t = tileToClick()) {
                 trail.push_back("click:" + std::to_string(t->number()));
@@ -346,8 +374,29 @@ protected:
             triggerAction(ui::texts::kMenuHint);
         } else if (pick < 990) {
             triggerAction(ui::texts::kMenuFinish);
-        } else {
+        } else if (pick < 1000) {
             triggerAction(ui::texts::kMenuCancel);
+        } else if (pick < 1050) {
+            shortcut("undo", Qt::Key_Z, Qt::ControlModifier);
+        } else if (pick < 1070) {
+            triggerAction(ui::texts::kMenuUndo);
+        } else if (pick < 1100) {
+            if (roll(2)) {
+                shortcut("redo", Qt::Key_Y, Qt::ControlModifier);
+            } else {
+                shortcut("redo", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            }
+        } else if (pick < 1120) {
+            triggerAction(ui::texts::kMenuRedo);
+        } else if (pick < 1125) {
+            triggerAction(ui::texts::kMenuWarnLost);
+        } else if (pick < 1140) {
+            shortcut("hint", Qt::Key_H, Qt::NoModifier);
+        } else {
+            // A burst of undos, as a held key repeats them.
+            for (int i = 0; i < 10; ++i) {
+                shortcut("undo", Qt::Key_Z, Qt::ControlModifier);
+            }
         }
         if (!trail.empty()) {
             ++kinds[trail.back().substr(0, trail.back().find(':'))];
@@ -444,6 +493,8 @@ TEST_P(MonkeyTest, RandomActionsKeepTheGameConsistent) {
     std::printf("resets %llu, most steps in a game %d, most tiles removed %d, victory checks %d\n",
                 static_cast<unsigned long long>(window->game().generation), maxSteps, maxRemoved,
                 victories);
+    std::printf("undos seen %d, redos seen %d, shortcuts to the active main window %d\n", undosSeen,
+                redosSeen, keysToActiveWindow);
     for (const auto& [kind, count] : kinds) {
         std::printf("  %s %d\n", kind.c_str(), count);
     }
