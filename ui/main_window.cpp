@@ -216,7 +216,9 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 void MainWindow::setTileLook(engine::TileRef tile, engine::TileLook look) {
     if (look == engine::TileLook::Selected) {
-        board_.clearHintMarks(); // a pick: the hint has served
+        // A pick: the hint has served, and the player has moved on from the warning.
+        board_.clearHintMarks();
+        advisor_.dropWarning();
     }
     board_.setTileLook(tile, look);
 }

@@ -136,6 +136,13 @@ void MoveAdvisor::undoneOrRedone() {
     warnAfter(kOwnTitleTime);
 }
 
+void MoveAdvisor::dropWarning() {
+    ++warnToken_;
+    if (searching_ && purpose_ == Purpose::Warn) {
+        cancel();
+    }
+}
+
 void MoveAdvisor::warnAfter(std::chrono::milliseconds ownTitle) {
     if (!lossWarning_ || game_.replayActive || game_.finishActive) {
         return;
@@ -188,9 +195,9 @@ void MoveAdvisor::ask(Purpose purpose) {
     searched_ = position;
     searchedGeneration_ = game_.generation;
     const std::uint64_t request = ++request_;
-    const bool idle = purpose == Purpose::Warn;
+    const bool idle = purpose == Purpose::Warn && warnIdle_;
     worker_ = std::jthread([this, request, position, idle, back = positionsBack(game_),
-                            budget = budget_](std::stop_token stop) {
+                            budget = budget_, wayBack = wayBackTime_](std::stop_token stop) {
         if (idle) {
             // The warning is never worth a moment of the window's or the sound's time: the
             // thread runs only when a core has nothing else to do.
@@ -203,7 +210,7 @@ void MoveAdvisor::ask(Purpose purpose) {
         if (reply.answer.verdict == solver::Verdict::Winnable) {
             reply.along = solver::positionsAlong(position, reply.answer.line);
         } else if (reply.answer.verdict == solver::Verdict::Lost) {
-            reply.undosToWin = undosToWinnable(back, kWayBackTime, budget, stop);
+            reply.undosToWin = undosToWinnable(back, wayBack, budget, stop);
         }
         if (stop.stop_requested()) {
             return;
@@ -275,9 +282,10 @@ void MoveAdvisor::showWarning(const std::string& title, std::uint64_t request) {
     // Shown later only if nothing has been asked or changed meanwhile.
     const solver::Position position = currentPosition();
     const std::uint64_t generation = game_.generation;
-    QTimer::singleShot(wait, this, [this, title, request, position, generation] {
-        if (request == request_ && !searching_ && lossWarning_ && available() &&
-            game_.generation == generation && currentPosition() == position) {
+    const std::uint64_t token = warnToken_;
+    QTimer::singleShot(wait, this, [this, title, request, token, position, generation] {
+        if (request == request_ && token == warnToken_ && !searching_ && lossWarning_ &&
+            available() && game_.generation == generation && currentPosition() == position) {
             game_.view.setTitle(title);
         }
     });

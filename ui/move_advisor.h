@@ -59,6 +59,8 @@ public:
     void moveMade();
     // Undo or redo has changed the position: the same warning, after its title text.
     void undoneOrRedone();
+    // The player's next input (a pick) ends the warning's search and a warning not yet shown.
+    void dropWarning();
     void setLossWarning(bool on) { lossWarning_ = on; }
     bool lossWarning() const { return lossWarning_; }
     // How long the move's own title text stays before the warning replaces it, for a move that
@@ -76,6 +78,11 @@ public:
     // more time, so that a search they expect to succeed does not run out of it.
     static constexpr std::chrono::milliseconds kSearchTime{1000};
     void setBudget(const solver::Budget& budget) { budget_ = budget; }
+    // The same for the search for the way back, over all the positions it tries.
+    void setWayBackTime(std::chrono::milliseconds time) { wayBackTime_ = time; }
+    // Tests that wait for the warning run it at the normal priority: at the lowest, it gets no
+    // time on a machine whose cores are busy (a test suite's other processes, say).
+    void setWarningAtLowestPriority(bool on) { warnIdle_ = on; }
 
 private:
     enum class Purpose { Hint, Finish, Warn };
@@ -103,6 +110,8 @@ private:
     replay::ReplayDriver& driver_;
     std::function<bool()> ending_;
     solver::Budget budget_{.time = kSearchTime};
+    std::chrono::milliseconds wayBackTime_ = kWayBackTime;
+    bool warnIdle_ = true;
 
     // The search in progress: its number (answers of other numbers are dropped), what it is for
     // and the position and board it started from.
@@ -113,6 +122,7 @@ private:
     solver::Position searched_;
     std::uint64_t searchedGeneration_ = 0;
     bool lossWarning_ = true;
+    std::uint64_t warnToken_ = 0; // a warning waiting to be shown holds the token of its time
     // The earliest moment a warning may replace the move's own title text.
     std::chrono::steady_clock::time_point warnNotBefore_{};
 

@@ -24,6 +24,7 @@ const QString kSearching = QStringLiteral("正在寻找走法……");
 // build may need far more than the window's second.
 void allowSlowSearches(ui::MainWindow& w) {
     w.advisor().setBudget(solver::Budget{.time = std::chrono::seconds(60)});
+    w.advisor().setWayBackTime(std::chrono::seconds(120));
 }
 
 void choose(QAction* action) {
