@@ -11,11 +11,18 @@
 //                                the replay's first pick or prompt. Each run's figure goes to
 //                                stderr as well, the session's first Ctrl+B marked, since it
 //                                alone also makes the first replay panel and the first box.
+//   window_bench RUNS moves on|off
+//                                the first 20 moves of solution 3 picked as a player's clicks
+//                                are (each with its blink, glide and removal flash), the loss
+//                                warning's search after each move on or off: each move's wall
+//                                time from its second pick to its end
 // (on a display; scripts/bench runs it)
 #include "bench_application.h"
+#include "engine/game.h"
 #include "replay/solutions.h"
 #include "ui/main_window.h"
 #include "ui/step_box.h"
+#include "ui/tile_widget.h"
 #include "ui/toolkit.h"
 
 #include <QAbstractButton>
@@ -289,6 +296,41 @@ void clipboardFigures(ui::MainWindow& window, int runs, const std::vector<std::s
     }
 }
 
+// A player's moves, timed: the warning's search (when on) runs after each of them, as in play.
+template <typename Window> void moveFigures(Window& window, int runs, bool warn) {
+    if constexpr (requires {
+                      window.advisor().setLossWarning(true);
+                      window.board().tileWidget(1);
+                  }) {
+        window.advisor().setLossWarning(warn);
+        const std::string_view script = replay::kSolutions[2].script;
+        std::vector<double> moves;
+        const auto pick = [&window](int n) {
+            ui::TileWidget* tile = window.board().tileWidget(n);
+            emit tile->released(tile, Qt::LeftButton); // as the tile's mouse release does
+        };
+        for (int run = 0; run < runs; ++run) {
+            engine::newGame(window.game());
+            std::size_t from = 0;
+            for (int i = 0; i < 20; ++i) {
+                const std::size_t end = script.find("\r\n", from);
+                const std::string line(script.substr(from, end - from));
+                from = end + 2;
+                pick(std::stoi(line.substr(0, line.find(','))));
+                const double w0 = bench::wallMs();
+                pick(std::stoi(line.substr(line.find(',') + 1)));
+                moves.push_back(bench::wallMs() - w0);
+                // Between moves, as a player's hand takes its time: the warning's search runs.
+                const double idle = bench::wallMs() + 300;
+                while (bench::wallMs() < idle) {
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                }
+            }
+        }
+        print(warn ? "move_ms_warning" : "move_ms_quiet", moves);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -314,6 +356,8 @@ int main(int argc, char* argv[]) {
             kinds = {"lines", "one_line", "random"};
         }
         clipboardFigures(window, runs, kinds);
+    } else if (mode == "moves") {
+        moveFigures(window, runs, argc > 3 && std::string(argv[3]) == "on");
     }
     window.exitProgram();
     return 0;
