@@ -171,7 +171,7 @@ void MoveAdvisor::ask(Purpose purpose) {
         solver::Answer answer;
         answer.verdict = solver::Verdict::Winnable;
         answer.line = std::move(line);
-        act(purpose, answer, 0);
+        act(purpose, answer, 0, true);
         return;
     }
     if (purpose != Purpose::Warn) {
@@ -204,20 +204,27 @@ void MoveAdvisor::ask(Purpose purpose) {
             sched_param param{};
             pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
         }
+        // Queued to the window's thread; `this` outlives the thread (its destructor joins).
+        const auto post = [this](Reply reply) {
+            QMetaObject::invokeMethod(
+                this, [this, reply = std::move(reply)] { answered(reply); }, Qt::QueuedConnection);
+        };
         Reply reply;
         reply.request = request;
         reply.answer = solver::solve(position, budget, stop);
         if (reply.answer.verdict == solver::Verdict::Winnable) {
             reply.along = solver::positionsAlong(position, reply.answer.line);
-        } else if (reply.answer.verdict == solver::Verdict::Lost) {
+        } else if (reply.answer.verdict == solver::Verdict::Lost && !back.empty() &&
+                   !stop.stop_requested()) {
+            Reply first = reply;
+            first.final = false;
+            post(std::move(first));
             reply.undosToWin = undosToWinnable(back, wayBack, budget, stop);
         }
         if (stop.stop_requested()) {
             return;
         }
-        // Queued to the window's thread; `this` outlives the thread (its destructor joins).
-        QMetaObject::invokeMethod(
-            this, [this, reply = std::move(reply)] { answered(reply); }, Qt::QueuedConnection);
+        post(std::move(reply));
     });
 }
 
@@ -225,9 +232,11 @@ void MoveAdvisor::answered(const Reply& reply) {
     if (reply.request != request_ || !searching_) {
         return; // cancelled meanwhile
     }
-    searching_ = false;
-    if (worker_.joinable()) {
-        worker_.join(); // it has just posted this reply and is ending
+    if (reply.final) {
+        searching_ = false;
+        if (worker_.joinable()) {
+            worker_.join(); // it has just posted this reply and is ending
+        }
     }
     if (reply.answer.verdict == solver::Verdict::Winnable &&
         reply.along.size() == reply.answer.line.size()) {
@@ -238,7 +247,7 @@ void MoveAdvisor::answered(const Reply& reply) {
     if (!available() || game_.generation != searchedGeneration_ || currentPosition() != searched_) {
         return;
     }
-    act(purpose_, reply.answer, reply.undosToWin);
+    act(purpose_, reply.answer, reply.undosToWin, reply.final);
 }
 
 std::vector<solver::Move> MoveAdvisor::cachedLine(const solver::Position& position) const {
@@ -250,15 +259,16 @@ std::vector<solver::Move> MoveAdvisor::cachedLine(const solver::Position& positi
     return {};
 }
 
-void MoveAdvisor::act(Purpose purpose, const solver::Answer& answer, int undosToWin) {
-    const bool undoable = !game_.history.done.empty();
+void MoveAdvisor::act(Purpose purpose, const solver::Answer& answer, int undosToWin, bool final) {
+    // Until the way back is known, the loss is said in the plain words.
+    const bool undoable = final && !game_.history.done.empty();
     if (purpose == Purpose::Warn) {
         if (answer.verdict == solver::Verdict::Lost && lossWarning_) {
             showWarning(verdictTitle(answer, undoable, undosToWin), request_);
         }
         return;
     }
-    if (purpose == Purpose::Hint) {
+    if (purpose == Purpose::Hint && final) {
         game_.help.hints += 1;
     }
     if (answer.verdict != solver::Verdict::Winnable || answer.line.empty()) {
@@ -284,8 +294,8 @@ void MoveAdvisor::showWarning(const std::string& title, std::uint64_t request) {
     const std::uint64_t generation = game_.generation;
     const std::uint64_t token = warnToken_;
     QTimer::singleShot(wait, this, [this, title, request, token, position, generation] {
-        if (request == request_ && token == warnToken_ && !searching_ && lossWarning_ &&
-            available() && game_.generation == generation && currentPosition() == position) {
+        if (request == request_ && token == warnToken_ && lossWarning_ && available() &&
+            game_.generation == generation && currentPosition() == position) {
             game_.view.setTitle(title);
         }
     });

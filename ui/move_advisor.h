@@ -91,6 +91,9 @@ private:
         solver::Answer answer;
         std::vector<solver::Position> along; // Winnable: the position before each move
         int undosToWin = 0;                  // Lost: see verdictTitle
+        // A lost game's verdict comes first without the way back, whose search may take a while
+        // at the lowest priority; the search's last reply is final.
+        bool final = true;
     };
 
     solver::Position currentPosition() const;
@@ -98,7 +101,7 @@ private:
     void answered(const Reply& reply);
     // The rest of the cached winning line from the position, empty when it does not pass there.
     std::vector<solver::Move> cachedLine(const solver::Position& position) const;
-    void act(Purpose purpose, const solver::Answer& answer, int undosToWin);
+    void act(Purpose purpose, const solver::Answer& answer, int undosToWin, bool final);
     void showWarning(const std::string& title, std::uint64_t request);
     void warnAfter(std::chrono::milliseconds ownTitle);
     void showHint(solver::Move move);

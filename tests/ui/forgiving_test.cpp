@@ -228,9 +228,12 @@ TEST_F(ForgivingTest, AMoveThatLosesIsToldAtOnceWithTheWayBack) {
     click(90);
     ASSERT_TRUE(waitFor([&] { return window->windowTitle() == kLostAtOnce; }))
         << window->windowTitle().toStdString() << titles.join("|").toStdString();
+    // The move's own text, then the loss at once in the plain words, then the way back.
     const auto own = titles.indexOf(QStringLiteral("10 + 90 = 100"));
+    const auto plain = titles.indexOf(QStringLiteral("此局已无法消完：方格 100 已被消去"));
     ASSERT_GE(own, 0);
-    EXPECT_LT(own, titles.indexOf(kLostAtOnce));
+    EXPECT_LT(own, plain);
+    EXPECT_LT(plain, titles.indexOf(kLostAtOnce));
 
     undoKey();
     EXPECT_NE(tile(100), nullptr);
