@@ -19,9 +19,7 @@
 
 // The icon resource lives in this static library; it is registered before first use.
 static void initIconResource() {
-#ifdef QUORVANE_HAVE_ICON_FILE
     Q_INIT_RESOURCE(icon);
-#endif
 }
 
 namespace ui {
@@ -172,14 +170,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QIcon MainWindow::windowIcon32() const {
-#ifdef QUORVANE_HAVE_ICON_FILE
     QPixmap file(QStringLiteral(":/quorvane/icon32.png"));
     if (!file.isNull()) {
         QImage image = file.toImage().convertToFormat(QImage::Format_ARGB32);
         return QIcon(QPixmap::fromImage(image));
     }
-#endif
-    // A drawn stand-in: a yellow tile with a blue edge.
+    // A drawn stand-in, should the image not load: a yellow tile with a blue edge.
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);

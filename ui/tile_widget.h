@@ -60,7 +60,8 @@ public:
     bool hintMarked() const { return hintMarked_; }
     void setHintMarked(bool on);
 
-    // Set by destroyComponent: the tile is hidden, no longer found, and deleted later.
+    // Set by the board view when the tile is removed: it is hidden, no longer found, and
+    // deleted later.
     bool destroyed() const { return destroyed_; }
     void markDestroyed() { destroyed_ = true; }
 
