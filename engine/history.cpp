@@ -49,6 +49,7 @@ bool undoMove(Game& game) {
     revertMove(game.board, s, record);
     game.history.undone.push_back(record);
     game.help.undos += 1;
+    view.pastChanged();
 
     view.removeLastStepLine();
     if (record.removed) {
@@ -86,6 +87,7 @@ bool redoMove(Game& game) {
         return false;
     }
     game.history.done.push_back(*record);
+    view.pastChanged();
 
     view.appendStepLine(game.board.tile(record->first).caption,
                         game.board.tile(record->second).caption);
