@@ -196,7 +196,9 @@ InstanceLock::Outcome InstanceLock::acquire(const std::string& folder) {
         return Outcome::Unavailable;
     }
     const std::string path = folder + "/" + kLockFile;
-    Fd file{::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode)};
+    // Opened for reading only: flock needs no more, and a descriptor open for writing would keep
+    // the file system from being made read-only while the program runs.
+    Fd file{::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode)};
     if (file.fd < 0) {
         return Outcome::Unavailable;
     }

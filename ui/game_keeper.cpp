@@ -186,7 +186,8 @@ void GameKeeper::gameEnding(engine::GameEnd how) {
         writer_.remove(keptGamePath()); // the report is about to show: the game is over
     }
     const engine::GameCounters& c = game_.state.counters;
-    if (replayGame_ || (game_.replayActive && !game_.finishActive) || secondCopy_ ||
+    // A replay's reset ends the player's game (counted); the replay's own game is not.
+    if (replayGame_ || secondCopy_ ||
         (how == engine::GameEnd::Replaced && c.tilesRemoved == 0)) {
         return;
     }
