@@ -195,8 +195,9 @@ void GameKeeper::gameEnding(engine::GameEnd how) {
                                   c.tilesRemoved == engine::kTileCount, game_.help.any()};
     const std::vector<keep::RecordKind> set = keep::addGame(records_, result);
     writeRecords();
-    if (!set.empty()) {
-        // Shown once the new board stands (after the report).
+    if (!set.empty() && how == engine::GameEnd::Settled) {
+        // Shown once the new board stands, after the report. A game dropped for a new one has
+        // no report, and its new board keeps the usual title.
         pendingRecordTitle_ = recordTitle(set, result.helped);
     }
 }
