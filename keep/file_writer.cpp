@@ -55,8 +55,8 @@ void FileWriter::run() {
         auto node = pending_.extract(pending_.begin());
         busy_ = true;
         lock.unlock();
-        const bool ok = node.mapped() ? writeAtomically(node.key(), *node.mapped())
-                                      : removeKept(node.key());
+        const bool ok =
+            node.mapped() ? writeAtomically(node.key(), *node.mapped()) : removeKept(node.key());
         lock.lock();
         outcomes_[node.key()] = ok;
         busy_ = false;

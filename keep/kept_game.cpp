@@ -149,7 +149,8 @@ std::optional<KeptGame> parseKeptGame(std::string_view text) {
         return std::nullopt;
     }
     const auto elapsed = valueOf(lines.next(), "elapsed-ms");
-    const auto elapsedMs = elapsed ? readCount<std::int64_t>(*elapsed, kMaxElapsedMs) : std::nullopt;
+    const auto elapsedMs =
+        elapsed ? readCount<std::int64_t>(*elapsed, kMaxElapsedMs) : std::nullopt;
     if (!elapsedMs) {
         return std::nullopt;
     }
@@ -200,8 +201,8 @@ std::optional<RestoredGame> replayKeptGame(const KeptGame& game) {
     RestoredGame restored;
     const auto play = [](engine::Board& board, engine::GameState& state,
                          const KeptMove& m) -> std::optional<engine::MoveRecord> {
-        auto record = engine::applyMove(board, state, engine::TileRef{m.first},
-                                        engine::TileRef{m.second});
+        auto record =
+            engine::applyMove(board, state, engine::TileRef{m.first}, engine::TileRef{m.second});
         // A cleared board is a won game, which is settled and never kept.
         if (!record || state.counters.tilesRemoved >= engine::kTileCount) {
             return std::nullopt;

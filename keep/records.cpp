@@ -13,8 +13,9 @@ constexpr std::string_view kMagic = "quorvane-records";
 constexpr std::string_view kNone = "-";
 constexpr std::int64_t kMaxValue = std::int64_t{1} << 50;
 
-template <typename T> void improve(std::optional<T>& best, T value, bool better, RecordKind kind,
-                                   std::vector<RecordKind>& set) {
+template <typename T>
+void improve(std::optional<T>& best, T value, bool better, RecordKind kind,
+             std::vector<RecordKind>& set) {
     if (!best || better) {
         best = value;
         set.push_back(kind);
@@ -75,8 +76,8 @@ std::vector<RecordKind> addGame(Records& records, const GameResult& game) {
     BestGames& b = game.helped ? records.helped : records.unaided;
     std::vector<RecordKind> set;
     if (game.tilesRemoved > 0) {
-        improve(b.mostRemoved, game.tilesRemoved, b.mostRemoved && game.tilesRemoved > *b.mostRemoved,
-                RecordKind::MostRemoved, set);
+        improve(b.mostRemoved, game.tilesRemoved,
+                b.mostRemoved && game.tilesRemoved > *b.mostRemoved, RecordKind::MostRemoved, set);
         const BestGames::Pace pace{game.elapsedMs, game.tilesRemoved};
         // a/b < c/d with whole numbers: a·d < c·b.
         const bool faster = b.bestPace && pace.elapsedMs * b.bestPace->removed <
@@ -127,9 +128,9 @@ std::optional<Records> parseRecords(std::string_view text) {
         }
         const std::string_view line = text.substr(position, end - position);
         const std::size_t space = line.find(' ');
-        lines.emplace_back(line.substr(0, space),
-                           space == std::string_view::npos ? std::string_view()
-                                                           : line.substr(space + 1));
+        lines.emplace_back(line.substr(0, space), space == std::string_view::npos
+                                                      ? std::string_view()
+                                                      : line.substr(space + 1));
         position = end + kLineEnd.size();
     }
     // Exactly the lines serialise writes, in its order.

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
-#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace keep {
 
@@ -16,8 +16,8 @@ namespace {
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 
-std::string folderUnder(const std::function<const char*(const char*)>& getenv,
-                        const char* variable, const char* fallback) {
+std::string folderUnder(const std::function<const char*(const char*)>& getenv, const char* variable,
+                        const char* fallback) {
     const char* value = getenv(variable);
     std::string base;
     if (value != nullptr && value[0] == '/') {
@@ -164,7 +164,8 @@ bool removeKept(const std::string& path) {
 }
 
 std::optional<std::string> moveAside(const std::string& path) {
-    const std::string stem = path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string stem =
+        path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     constexpr int kMaxTries = 1000;
     for (int n = 0; n < kMaxTries; ++n) {
         const std::string target = n == 0 ? stem : stem + "-" + std::to_string(n);

@@ -92,8 +92,8 @@ void GameKeeper::restoreKeptGame(const keep::KeptGame& kept, const keep::Restore
     StepBox* log = window_.stepBox();
     log->clearLog();
     for (const keep::KeptMove& m : kept.done) {
-        log->appendLine(fromUtf8(engine::tileCaption(m.first) + "," +
-                                 engine::tileCaption(m.second)));
+        log->appendLine(
+            fromUtf8(engine::tileCaption(m.first) + "," + engine::tileCaption(m.second)));
     }
     window_.setSettleEnabled(true);
 }
@@ -187,8 +187,7 @@ void GameKeeper::gameEnding(engine::GameEnd how) {
     }
     const engine::GameCounters& c = game_.state.counters;
     // A replay's reset ends the player's game (counted); the replay's own game is not.
-    if (replayGame_ || secondCopy_ ||
-        (how == engine::GameEnd::Replaced && c.tilesRemoved == 0)) {
+    if (replayGame_ || secondCopy_ || (how == engine::GameEnd::Replaced && c.tilesRemoved == 0)) {
         return;
     }
     const keep::GameResult result{c.tilesRemoved, c.steps, elapsedMs(),
@@ -252,8 +251,8 @@ QString GameKeeper::recordsText() const {
                                   : none);
     };
     return texts::translated(texts::kRecordsBox)
-        .arg(QString::number(records_.played), QString::number(records_.won), group(records_.unaided),
-             group(records_.helped));
+        .arg(QString::number(records_.played), QString::number(records_.won),
+             group(records_.unaided), group(records_.helped));
 }
 
 void GameKeeper::showRecords() {

@@ -9,7 +9,8 @@ namespace ui::texts {
 inline constexpr const char* kMenuRecords = QUORVANE_TEXT("window", "成绩...");
 
 //: %1 is the number of moves of the game brought back.
-inline constexpr const char* kGameRestored = QUORVANE_TEXT("window", "已恢复上次未完的一局：第 %1 步");
+inline constexpr const char* kGameRestored =
+    QUORVANE_TEXT("window", "已恢复上次未完的一局：第 %1 步");
 //: %1 is the path the unreadable file was moved to.
 inline constexpr const char* kGameNotRestored =
     QUORVANE_TEXT("window", "上次未完的一局无法恢复，已从新局开始（原文件已移到 %1）");

@@ -52,7 +52,8 @@ TEST(KeptGame, RoundTripRestoresBoardHistoryAndRedo) {
     EXPECT_EQ(kept.done.size(), 37u);
     EXPECT_EQ(kept.redo.size(), 3u);
     const std::string text = keep::serialise(kept);
-    EXPECT_TRUE(text.starts_with("quorvane-game 1\r\nelapsed-ms 123456\r\nhelp 3 2 0\r\nmoves 37\r\n"))
+    EXPECT_TRUE(
+        text.starts_with("quorvane-game 1\r\nelapsed-ms 123456\r\nhelp 3 2 0\r\nmoves 37\r\n"))
         << text;
     const auto parsed = keep::parseKeptGame(text);
     ASSERT_TRUE(parsed);
@@ -184,12 +185,12 @@ TEST(Records, CountsGamesAndKeepsTheBest) {
     };
     const std::vector<Step> steps = {
         {{40, 50, 80'000, false, false}, {K::MostRemoved, K::BestPace}},
-        {{30, 30, 30'000, false, false}, {K::BestPace}},       // 1000 ms/tile beats 2000
-        {{30, 30, 30'000, false, false}, {}},                  // equal is no record
+        {{30, 30, 30'000, false, false}, {K::BestPace}},               // 1000 ms/tile beats 2000
+        {{30, 30, 30'000, false, false}, {}},                          // equal is no record
         {{10, 10, 5'000, false, true}, {K::MostRemoved, K::BestPace}}, // helped: its own table
-        {{0, 7, 1'000, false, false}, {}},                     // nothing removed
+        {{0, 7, 1'000, false, false}, {}},                             // nothing removed
         {{100, 99, 600'000, true, false},
-         {K::MostRemoved, K::FastestWin, K::FewestWinMoves}},  // 6000 ms/tile: no pace record
+         {K::MostRemoved, K::FastestWin, K::FewestWinMoves}}, // 6000 ms/tile: no pace record
         {{100, 120, 500'000, true, false}, {K::FastestWin}},
     };
     for (const Step& s : steps) {

@@ -143,7 +143,11 @@ std::vector<int> replayLog(const std::vector<std::string>& log) {
 // completed move left: each start shows exactly the kept game's position, its log replays to
 // it, and no file is ever found bad.
 TEST_F(KeptGameProcessTest, KilledAtRandomMomentsAlwaysComesBackWhole) {
-    const std::uint64_t seed = std::random_device{}();
+    // A fresh seed each run; QUORVANE_KEPT_SEED re-runs one.
+    const char* given = std::getenv("QUORVANE_KEPT_SEED");
+    const std::uint64_t seed = given != nullptr && *given != '\0'
+                                   ? std::strtoull(given, nullptr, 10)
+                                   : std::random_device{}();
     std::mt19937_64 rng(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     int restored = 0;

@@ -264,9 +264,8 @@ TEST_F(KeptGameTest, AWinSetsRecordsShownInTheBoxAndClearedOnlyWhenConfirmed) {
     QStringList answers = {QStringLiteral("OK"), QStringLiteral("清除成绩..."),
                            QStringLiteral("Cancel"), QStringLiteral("清除成绩..."),
                            QStringLiteral("OK")};
-    BoxAnswerer chooser([&answers](const QString&) {
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    });
+    BoxAnswerer chooser(
+        [&answers](const QString&) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
     for (int i = 0; i < 3; ++i) {
         window->keeper().showRecords();
     }
@@ -416,7 +415,8 @@ public:
     bool mounted() const { return mounted_; }
     bool setReadOnly(bool readOnly) {
         return ::mount("tmpfs", at_.c_str(), "tmpfs",
-                       MS_REMOUNT | (readOnly ? static_cast<unsigned long>(MS_RDONLY) : 0ul), "size=64k,mode=0700") == 0;
+                       MS_REMOUNT | (readOnly ? static_cast<unsigned long>(MS_RDONLY) : 0ul),
+                       "size=64k,mode=0700") == 0;
     }
 
 private:
