@@ -49,7 +49,6 @@ bool undoMove(Game& game) {
     revertMove(game.board, s, record);
     game.history.undone.push_back(record);
     game.help.undos += 1;
-    view.pastChanged();
 
     view.removeLastStepLine();
     if (record.removed) {
@@ -64,6 +63,7 @@ bool undoMove(Game& game) {
     if (game.generation != generation) {
         return true; // a new board arrived during the glide and owns the state now
     }
+    view.pastChanged();
     s.busy = false;
     return true;
 }
@@ -87,7 +87,6 @@ bool redoMove(Game& game) {
         return false;
     }
     game.history.done.push_back(*record);
-    view.pastChanged();
 
     view.appendStepLine(game.board.tile(record->first).caption,
                         game.board.tile(record->second).caption);
@@ -102,6 +101,7 @@ bool redoMove(Game& game) {
         view.destroyTile(*record->removed);
     }
     showHundredState(game);
+    view.pastChanged();
     s.busy = false;
     return true;
 }

@@ -168,7 +168,9 @@ void GameKeeper::pastChanged() {
     if (!mayWrite()) {
         return;
     }
-    if (noPast || replayGame_) {
+    // A cleared board is a won game, settled at once: never kept, even for that moment.
+    const bool won = game_.state.counters.tilesRemoved >= engine::kTileCount;
+    if (noPast || replayGame_ || won) {
         writer_.remove(keptGamePath());
         return;
     }
