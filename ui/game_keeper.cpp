@@ -89,12 +89,13 @@ void GameKeeper::restoreKeptGame(const keep::KeptGame& kept, const keep::Restore
     game_.history = restored.history;
     game_.help = kept.help;
     board.build();
+    QStringList lines;
+    for (const keep::KeptMove& m : kept.done) {
+        lines << fromUtf8(engine::tileCaption(m.first) + "," + engine::tileCaption(m.second));
+    }
     StepBox* log = window_.stepBox();
     log->clearLog();
-    for (const keep::KeptMove& m : kept.done) {
-        log->appendLine(
-            fromUtf8(engine::tileCaption(m.first) + "," + engine::tileCaption(m.second)));
-    }
+    log->appendLines(lines);
     window_.setSettleEnabled(true);
 }
 
