@@ -287,6 +287,11 @@ struct BadFile {
     bool unreadable = false;
 };
 
+// The case's name in test names and messages.
+void PrintTo(const BadFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
 class BadKeptFileTest : public KeptGameTest, public ::testing::WithParamInterface<BadFile> {};
 
 // Guards against a bad kept file crashing the start, being trusted, or being lost: the game
