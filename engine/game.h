@@ -70,6 +70,12 @@ public:
     virtual std::int64_t uptimeMs() = 0;
 };
 
+// How a game on the board came to its end.
+enum class GameEnd {
+    Settled,  // its report is about to show (a won game too)
+    Replaced, // a new board replaced it after its first pick
+};
+
 // Everything visible that the rules ask of the window layer. Every call is synchronous; the
 // animations and boxes return when done and keep window events flowing meanwhile, so other
 // handlers (menu commands among them) may run inside them.
@@ -100,6 +106,11 @@ public:
     virtual void rebuildWindow() = 0;
     // Handles the pending window events.
     virtual void pumpEvents() = 0;
+    // The game's past changed: a move stood, one was taken back or played again, or a new board
+    // came with no past. The window layer keeps the game in progress from here.
+    virtual void pastChanged() {}
+    // The game on the board ends, its board and counters still as they were.
+    virtual void gameEnding(GameEnd how) { (void)how; }
 };
 
 // One run's game: the board, the rules' state and the flag the replay driver sets.

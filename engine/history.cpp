@@ -66,6 +66,7 @@ bool undoMove(Game& game) {
     if (game.generation != generation) {
         return true; // a new board arrived during the glide and owns the state now
     }
+    view.pastChanged();
     s.busy = false;
     return true;
 }
@@ -104,6 +105,7 @@ bool redoMove(Game& game) {
         view.destroyTile(*record->removed);
     }
     showHundredState(game);
+    view.pastChanged();
     s.busy = false;
     return true;
 }

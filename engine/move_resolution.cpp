@@ -62,6 +62,7 @@ std::optional<TileRef> restHundred(Board& board, GameState& s, TileRef f, TileRe
 void recordMove(Game& game, const MoveRecord& record) {
     game.history.done.push_back(record);
     game.history.undone.clear();
+    game.view.pastChanged();
 }
 
 // The move's board is gone when a new game (or the program's end) arrived while the view waited.

@@ -93,9 +93,17 @@ std::string settlementReport(const GameCounters& c, int tilesLeft, double elapse
     return text;
 }
 
+namespace {
+
+// The reset of newGame, without telling the view that the game ended.
+void resetBoard(Game& game);
+
+} // namespace
+
 void settle(Game& game) {
     const std::uint64_t generation = game.generation;
     const GameState& s = game.state;
+    game.view.gameEnding(GameEnd::Settled);
     const double elapsed =
         s.startTime == 0 ? 0.0 : static_cast<double>(game.clock.uptimeMs() - s.startTime);
     game.settling = true;
@@ -105,10 +113,19 @@ void settle(Game& game) {
     if (game.generation != generation) {
         return;
     }
-    newGame(game);
+    resetBoard(game);
 }
 
 void newGame(Game& game) {
+    if (game.state.startTime != 0) {
+        game.view.gameEnding(GameEnd::Replaced);
+    }
+    resetBoard(game);
+}
+
+namespace {
+
+void resetBoard(Game& game) {
     const std::uint64_t generation = ++game.generation;
     GameState& s = game.state;
     // Every reference into the old board ends now, and tile input waits until the new board
@@ -140,7 +157,10 @@ void newGame(Game& game) {
     s.firstPick.reset();
     s.disabledTile.reset();
     s.busy = false;
+    game.view.pastChanged();
 }
+
+} // namespace
 
 void confirmNewGame(Game& game) {
     if (game.view.askOkCancel(texts::text(texts::TextId::ConfirmNewGame))) {

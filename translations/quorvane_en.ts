@@ -364,5 +364,119 @@ How to play: right-click and choose “New Game” to start a new round, then cl
         <extracomment>%1 is one of the reasons below. No earlier position of the game was found winnable in time.</extracomment>
         <translation>This game can no longer be cleared: %1 (moves can be undone, Ctrl+Z)</translation>
     </message>
+    <message>
+        <source>成绩...</source>
+        <translation>Records...</translation>
+    </message>
+    <message>
+        <source>已恢复上次未完的一局：第 %1 步</source>
+        <extracomment>%1 is the number of moves of the game brought back.</extracomment>
+        <translation>Your last unfinished game is back: move %1</translation>
+    </message>
+    <message>
+        <source>上次未完的一局无法恢复，已从新局开始（原文件已移到 %1）</source>
+        <extracomment>%1 is the path the unreadable file was moved to.</extracomment>
+        <translation>The last unfinished game could not be restored; a new game has begun (the file was moved to %1)</translation>
+    </message>
+    <message>
+        <source>成绩文件无法读取，已从头记录（原文件已移到 %1）</source>
+        <extracomment>%1 is the path the unreadable records file was moved to.</extracomment>
+        <translation>The records file could not be read; records start afresh (the file was moved to %1)</translation>
+    </message>
+    <message>
+        <source>游戏已在另一个窗口中运行：本窗口的这一局不会保存，也不记成绩</source>
+        <translation>The game is already running in another window: this window&apos;s game is not kept and sets no records</translation>
+    </message>
+    <message>
+        <source>成绩<byte value="xd"/>
+<byte value="xd"/>
+共玩 %1 局，获胜 %2 局。<byte value="xd"/>
+<byte value="xd"/>
+未用帮助的局：<byte value="xd"/>
+%3<byte value="xd"/>
+<byte value="xd"/>
+用过帮助（撤销、提示或代走）的局：<byte value="xd"/>
+%4</source>
+        <extracomment>The records box. %1 games played, %2 games won, %3 and %4 the two groups (kRecordsGroup).</extracomment>
+        <translation>Records<byte value="xd"/>
+<byte value="xd"/>
+Games played: %1, won: %2.<byte value="xd"/>
+<byte value="xd"/>
+Games without help:<byte value="xd"/>
+%3<byte value="xd"/>
+<byte value="xd"/>
+Games with help (undo, hints or finish):<byte value="xd"/>
+%4</translation>
+    </message>
+    <message>
+        <source>一局最多消去：%1<byte value="xd"/>
+每格最短用时：%2<byte value="xd"/>
+最快获胜：%3<byte value="xd"/>
+最少步数获胜：%4</source>
+        <extracomment>One group of the records box: %1 most tiles removed in a game, %2 the best time per removed tile, %3 the fastest win, %4 the fewest moves of a win.</extracomment>
+        <translation>Most tiles removed in a game: %1<byte value="xd"/>
+Best time per removed tile: %2<byte value="xd"/>
+Fastest win: %3<byte value="xd"/>
+Fewest moves to win: %4</translation>
+    </message>
+    <message>
+        <source>%1 个方格</source>
+        <extracomment>%1 is a number of tiles.</extracomment>
+        <translation>%1 tiles</translation>
+    </message>
+    <message>
+        <source>%1 步</source>
+        <extracomment>%1 is a number of moves.</extracomment>
+        <translation>%1 moves</translation>
+    </message>
+    <message>
+        <source>（尚无）</source>
+        <translation>(none yet)</translation>
+    </message>
+    <message>
+        <source>清除成绩...</source>
+        <translation>Clear Records...</translation>
+    </message>
+    <message>
+        <source>确定要清除全部成绩吗？清除后无法找回。</source>
+        <translation>Clear all records? They cannot be brought back.</translation>
+    </message>
+    <message>
+        <source>新纪录（%1）：%2</source>
+        <extracomment>The title after a game that set records. %1 is kRecordUnaided or kRecordHelped, %2 the records it set, joined by kRecordSeparator.</extracomment>
+        <translation>New record (%1): %2</translation>
+    </message>
+    <message>
+        <source>未用帮助</source>
+        <translation>without help</translation>
+    </message>
+    <message>
+        <source>用过帮助</source>
+        <translation>with help</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>一局最多消去 %1 个方格</source>
+        <extracomment>%1 is a number of tiles.</extracomment>
+        <translation>most tiles removed in a game, %1</translation>
+    </message>
+    <message>
+        <source>每格最短用时 %1</source>
+        <extracomment>%1 is a time such as &quot;2.5秒&quot;.</extracomment>
+        <translation>best time per removed tile, %1</translation>
+    </message>
+    <message>
+        <source>最快获胜 %1</source>
+        <extracomment>%1 is a time.</extracomment>
+        <translation>fastest win, %1</translation>
+    </message>
+    <message>
+        <source>最少 %1 步获胜</source>
+        <extracomment>%1 is a number of moves.</extracomment>
+        <translation>fewest moves to win, %1</translation>
+    </message>
 </context>
 </TS>

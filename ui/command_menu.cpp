@@ -3,6 +3,7 @@
 
 #include "engine/game.h"
 #include "replay/solutions.h"
+#include "ui/keep_texts.h"
 #include "ui/main_window.h"
 #include "ui/toolkit.h"
 #include "ui/ui_texts.h"
@@ -76,6 +77,7 @@ CommandMenu::CommandMenu(MainWindow& window) : window_(window) {
     });
     warnLostAction_->setCheckable(true);
     warnLostAction_->setChecked(true);
+    addCommand(menu_, texts::kMenuRecords, [this] { window_.keeper().showRecords(); });
     connect(menu_, &QMenu::aboutToShow, this, &CommandMenu::updateEnabledStates);
     updateEnabledStates();
     menu_->addSeparator();

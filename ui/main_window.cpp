@@ -47,7 +47,7 @@ MainWindow::MainWindow(engine::Clock& clock, Sleeper& sleeper)
       animations_(game_, board_, clock, sleeper, [this] { return ending_; }),
       replayHost_(*this, sleeper), driver_(game_, replayHost_),
       advisor_(game_, animations_, board_, driver_, [this] { return ending_; }), menu_(*this),
-      tray_(*this) {
+      tray_(*this), keeper_(*this) {
     initIconResource();
     // The form: a hidden window, centred, with the template label and the step box.
     setWindowTitle(QString::fromStdString(texts::formTitle()));
@@ -107,6 +107,8 @@ void MainWindow::start() {
     if (ending_) {
         return;
     }
+    // The game kept from the last run, after the rules of a first start.
+    keeper_.start();
     winId(); // the native window, watched from before its first exposure
     windowHandle()->installEventFilter(this);
     show();
@@ -290,6 +292,14 @@ void MainWindow::rebuildWindow() {
 
 void MainWindow::pumpEvents() {
     ui::pumpEvents();
+}
+
+void MainWindow::pastChanged() {
+    keeper_.pastChanged();
+}
+
+void MainWindow::gameEnding(engine::GameEnd how) {
+    keeper_.gameEnding(how);
 }
 
 // ---- Program end ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "ui/board_view.h"
 #include "ui/command_menu.h"
 #include "ui/cue_player.h"
+#include "ui/game_keeper.h"
 #include "ui/move_advisor.h"
 #include "ui/move_animations.h"
 #include "ui/replay_host.h"
@@ -51,6 +52,7 @@ public:
     ReplayHost& replayHost() { return replayHost_; }
     CommandMenu& commandMenu() { return menu_; }
     TrayIcon& tray() { return tray_; }
+    GameKeeper& keeper() { return keeper_; }
 
     // ---- Window commands ----
     void showRules();
@@ -81,6 +83,8 @@ public:
     void removeLastStepLine() override;
     void rebuildWindow() override;
     void pumpEvents() override;
+    void pastChanged() override;
+    void gameEnding(engine::GameEnd how) override;
 
 signals:
     // The window has been exposed on screen for the first time.
@@ -114,6 +118,7 @@ private:
     MoveAdvisor advisor_;
     CommandMenu menu_;
     TrayIcon tray_;
+    GameKeeper keeper_;
 };
 
 } // namespace ui

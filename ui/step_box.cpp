@@ -51,6 +51,22 @@ void StepBox::appendLine(const QString& line) {
     ensureCursorVisible();
 }
 
+void StepBox::appendLines(const QStringList& lines) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.beginEditBlock();
+    cursor.mergeBlockFormat(centred);
+    for (const QString& line : lines) {
+        cursor.insertText(line);
+        cursor.insertBlock(centred);
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
 void StepBox::removeLastLine() {
     // The document ends in the empty paragraph that the next line goes into; the last line is
     // the paragraph before it.

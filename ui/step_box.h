@@ -2,6 +2,7 @@
 // where Ctrl+B asks for the clipboard's replay.
 #pragma once
 
+#include <QStringList>
 #include <QTextEdit>
 
 namespace ui {
@@ -13,6 +14,8 @@ public:
 
     // Adds one step line at the end and scrolls it into view.
     void appendLine(const QString& line);
+    // Adds many lines as one edit, laid out and scrolled once (a game brought back at start).
+    void appendLines(const QStringList& lines);
     void clearLog();
     // Takes the last step line away (undo).
     void removeLastLine();

@@ -147,13 +147,15 @@ int endingAnswer(Buttons buttons) {
         return kAnswerCancel;
     case Buttons::YesNo:
         return kAnswerNo;
+    case Buttons::OkOther:
+        return kAnswerOk;
     }
     return kAnswerOk;
 }
 
 } // namespace
 
-int messageBox(const QString& text, Buttons buttons) {
+int messageBox(const QString& text, Buttons buttons, const QString& otherCaption) {
     if (programEnding) {
         return endingAnswer(buttons);
     }
@@ -183,6 +185,11 @@ int messageBox(const QString& text, Buttons buttons) {
         first = box.addButton(QMessageBox::Yes);
         second = box.addButton(QMessageBox::No);
         break;
+    case Buttons::OkOther:
+        first = box.addButton(QMessageBox::Ok);
+        second = box.addButton(otherCaption, QMessageBox::ActionRole);
+        box.setEscapeButton(first);
+        break;
     }
     box.setDefaultButton(qobject_cast<QPushButton*>(first));
 
@@ -206,6 +213,8 @@ int messageBox(const QString& text, Buttons buttons) {
         return clicked == first ? kAnswerOk : kAnswerCancel;
     case Buttons::YesNo:
         return clicked == first ? kAnswerYes : kAnswerNo;
+    case Buttons::OkOther:
+        return clicked == first ? kAnswerOk : kAnswerOther;
     }
     return kAnswerOk;
 }

@@ -145,7 +145,7 @@ TEST_F(English, TheWindowTheMenuAndTheBoxesSpeakEnglish) {
               (QStringList{"New Game", "End and Score", "Rules...", "About...",
                            "Release Page (Updates)...", "Quiet Mode", "Keep on Top",
                            "Winning Solutions", "Hint", "Finish the Game", "Undo", "Redo",
-                           "Warn When the Game Is Lost", "Exit", "Close This Menu",
+                           "Warn When the Game Is Lost", "Records...", "Exit", "Close This Menu",
                            ">1. By Dovrin - 111 moves - Highlight: pairing with 91 - Added 1 "
                            "September 2010",
                            ">2. By Dovrin - 101 moves - Highlight: beats his own previous record - "
@@ -265,15 +265,15 @@ TEST_F(Chinese, TheGameSpeaksItsOwnTextsAndTheToolkitChinese) {
         window->windowTitle(),
         QStringLiteral("Talbrisk·Quorvane v2.1 - 数字角力游戏  官网：http://www.talbrisk.example"));
     const QStringList menu = readMenu(window->commandMenu().menu());
-    ASSERT_EQ(menu.size(), 19);
-    EXPECT_EQ(menu.mid(0, 15),
+    ASSERT_EQ(menu.size(), 20);
+    EXPECT_EQ(menu.mid(0, 16),
               (QStringList{"新游戏", "终止清算", "规则...", "关于...", "发布页(更新)...",
                            "安静模式", "保持最前", "成功走法", "提示", "演示余下走法", "撤销",
-                           "重做", "无法消完时提醒", "退出", "取消此菜单"}));
+                           "重做", "无法消完时提醒", "成绩...", "退出", "取消此菜单"}));
     EXPECT_EQ(
-        menu[15],
+        menu[16],
         QStringLiteral(">1、作者：Dovrin - 步数：111步 - 亮点：91配对 - 录入时间：2010年9月1日"));
-    EXPECT_EQ(menu[18], QStringLiteral(">演示我的步骤..."));
+    EXPECT_EQ(menu[19], QStringLiteral(">演示我的步骤..."));
 
     BoxRecorder boxes([](const QString& text) {
         return text.startsWith(QStringLiteral("第 1 步")) ? QStringLiteral("否(N)")

@@ -55,6 +55,7 @@ TEST_F(WindowTest, TheMenuHasItsCaptionsOrderAndInitialStates) {
                                          {"撤销", false},
                                          {"重做", false},
                                          {"无法消完时提醒", true},
+                                         {"成绩...", true},
                                          {"-", true},
                                          {"退出", true},
                                          {"-", true},

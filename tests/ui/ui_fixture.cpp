@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -27,6 +28,9 @@ public:
         }
         settingsDir_ = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", settingsDir_->path().toUtf8());
+        // The kept game and the records go to the same private folder.
+        qputenv("XDG_STATE_HOME", (settingsDir_->path() + "/state").toUtf8());
+        qputenv("XDG_DATA_HOME", (settingsDir_->path() + "/data").toUtf8());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_->path());
         static int argc = 1;
@@ -111,9 +115,17 @@ bool waitFor(const std::function<bool()>& condition, int ms) {
     return true;
 }
 
+void clearKeptFiles() {
+    for (const char* variable : {"XDG_STATE_HOME", "XDG_DATA_HOME"}) {
+        QDir(qEnvironmentVariable(variable)).removeRecursively();
+    }
+}
+
 void WindowTest::SetUp() {
     ui::setProgramEnding(false);
     setFirstStartFlag(QStringLiteral("假"));
+    // Each test starts on a fresh board, whatever the test before it left kept.
+    clearKeptFiles();
     window = std::make_unique<ui::MainWindow>(time, time);
     QObject::connect(window.get(), &QWidget::windowTitleChanged,
                      [this](const QString& t) { titles.append(t); });

@@ -55,6 +55,9 @@ private:
     QTimer timer_;
 };
 
+// Removes the kept game and the records (the private state and data folders) of the tests.
+void clearKeptFiles();
+
 // Runs the application's events until the condition holds; false after `ms` of real time.
 bool waitFor(const std::function<bool()>& condition, int ms = 20000);
 
