@@ -51,6 +51,7 @@ void GameKeeper::start() {
         break; // tried again at the first move; until then nothing is kept
     }
     loadRecords(note);
+    keptFileSettled_ = lock_.held();
     if (lock_.held()) {
         const std::string path = keptGamePath();
         const keep::ReadResult read = keep::readFile(path, keep::kMaxKeptFileBytes);
@@ -137,8 +138,18 @@ bool GameKeeper::mayWrite() {
     if (secondCopy_) {
         return false;
     }
+    const bool heldBefore = lock_.held();
     switch (lock_.acquire(stateFolder_)) {
     case keep::InstanceLock::Outcome::Held:
+        if (!heldBefore && !keptFileSettled_) {
+            // The folder became usable only now: a game kept there before this start was never
+            // brought back, and this game's first write would replace it. It is moved aside
+            // instead, never lost.
+            if (keep::readFile(keptGamePath(), 0).status != keep::ReadStatus::Missing) {
+                keep::moveAside(keptGamePath());
+            }
+        }
+        keptFileSettled_ = true;
         return true;
     case keep::InstanceLock::Outcome::Busy:
         // Another copy started while this one could not take the lock: it keeps the game.

@@ -65,6 +65,9 @@ private:
     std::string dataFolder_;
     keep::InstanceLock lock_;
     bool secondCopy_ = false;
+    // The kept file found at the start has been dealt with: brought back, moved aside or not
+    // there. Until then (the folder unusable at the start) nothing may write over it.
+    bool keptFileSettled_ = false;
     // The game on the board came from a replay: it is not kept, and its end is not counted.
     bool replayGame_ = false;
     // The board generation whose end was counted (a settlement's report may be open while a new

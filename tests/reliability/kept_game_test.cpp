@@ -491,6 +491,27 @@ TEST_F(KeptGameTest, UnwritableFoldersPlayOnAndKeepingResumes) {
     window->keeper().flush();
     EXPECT_EQ(keep::parseKeptGame(readText(kept))->done.size(), 13u);
 
+    // Read-only from the start without a lock file: the kept game cannot come back, and once
+    // the folder is writable the new game's first write moves it aside instead of over it.
+    window.reset();
+    ASSERT_TRUE(fs::remove(base / keep::kFolderName / keep::kLockFile));
+    ASSERT_TRUE(tiny.setReadOnly(true));
+    restart();
+    EXPECT_EQ(window->game().state.counters.steps, 0);
+    ASSERT_TRUE(tiny.setReadOnly(false));
+    play(1);
+    window->keeper().flush();
+    EXPECT_EQ(keep::parseKeptGame(readText(kept))->done.size(), 1u);
+    int asideWithThirteen = 0;
+    for (const auto& entry : fs::directory_iterator(base / keep::kFolderName)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(std::string(keep::kKeptGameFile) + ".", 0) == 0) {
+            const auto aside = keep::parseKeptGame(readText(entry.path()));
+            asideWithThirteen += aside && aside->done.size() == 13u ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(asideWithThirteen, 1);
+
     // A folder that cannot be made at all (a file stands in its place).
     window.reset();
     fs::remove_all(base / keep::kFolderName);
