@@ -1,5 +1,6 @@
-// End-to-end playback: the real SoundSystem plays into a private PulseAudio null sink whose
-// monitor is recorded, and the recording is compared with the clips themselves.
+// End-to-end playback: the real SoundSystem plays into a private audio server's null sink whose
+// monitor is recorded, and the recording is compared with the clips themselves. Every test runs
+// on PulseAudio and on PipeWire's PulseAudio service.
 #include "floor_client.h"
 #include "pulse_server.h"
 
@@ -129,21 +130,18 @@ private:
     sound::SoundSystem& sound_;
 };
 
-class PlaybackTest : public ::testing::Test {
+class PlaybackTest : public ::testing::TestWithParam<sound_test::ServerKind> {
 protected:
     static void SetUpTestSuite() {
-        server_ = new sound_test::PulseServer;
         static int argc = 1;
         static char name[] = "sound_playback_test";
         static char* argv[] = {name, nullptr};
         app_ = new QCoreApplication(argc, argv);
     }
-    static void TearDownTestSuite() {
-        delete app_;
-        delete server_;
-    }
+    static void TearDownTestSuite() { delete app_; }
 
     void SetUp() override {
+        server_ = std::make_unique<sound_test::PulseServer>(GetParam());
         ASSERT_TRUE(server_->running()) << server_->error();
         ASSERT_TRUE(recorder_.start()) << "parec recorded nothing";
         sound_ = std::make_unique<sound::SoundSystem>();
@@ -211,19 +209,19 @@ protected:
         }
     }
 
-    static sound_test::PulseServer* server_;
     static QCoreApplication* app_;
+    // Made first and gone last: the recorder and the sound system are its clients.
+    std::unique_ptr<sound_test::PulseServer> server_;
     sound_test::MonitorRecorder recorder_;
     std::unique_ptr<sound::SoundSystem> sound_;
     std::size_t mark_ = 0;
 };
 
-sound_test::PulseServer* PlaybackTest::server_ = nullptr;
 QCoreApplication* PlaybackTest::app_ = nullptr;
 
 // Guards against a cue that is cut short, stretched (a wrong rate), silent or distorted on
 // its way to the audio server.
-TEST_F(PlaybackTest, EachCueIsHeardForItsDuration) {
+TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
     for (int i = 0; i < engine::kSoundCueCount; ++i) {
         const auto cue = static_cast<SoundCue>(i);
         SCOPED_TRACE(testing_support::cueName(cue));
@@ -235,7 +233,7 @@ TEST_F(PlaybackTest, EachCueIsHeardForItsDuration) {
 
 // Guards against a new cue stopping one still sounding, the same clip above all (the way
 // QSoundEffect restarts a playing effect).
-TEST_F(PlaybackTest, OverlappingCuesAreBothHeard) {
+TEST_P(PlaybackTest, OverlappingCuesAreBothHeard) {
     struct Case {
         SoundCue first;
         SoundCue second;
@@ -268,7 +266,7 @@ TEST_F(PlaybackTest, OverlappingCuesAreBothHeard) {
 
 // Guards against cues leaking through quiet mode, and against the replay's victory being
 // silenced by it: the rules drive the real sound path through the gate.
-TEST_F(PlaybackTest, QuietModeSilencesAllButTheReplaysVictory) {
+TEST_P(PlaybackTest, QuietModeSilencesAllButTheReplaysVictory) {
     testing_support::FakeClock clock;
     SoundingView view(*sound_);
     engine::Game game(view, clock);
@@ -309,7 +307,7 @@ TEST_F(PlaybackTest, QuietModeSilencesAllButTheReplaysVictory) {
 
 // Guards against a stream, timer or thread left busy once the sound has ended: an idle game
 // must keep no running stream at the server and use no processor time.
-TEST_F(PlaybackTest, NothingRunsOnceTheSoundHasEnded) {
+TEST_P(PlaybackTest, NothingRunsOnceTheSoundHasEnded) {
     sound_->playCue(SoundCue::Click);
     recordUntilQuiet(3s);
     // Every stream of this process's is corked (paused) or gone.
@@ -342,7 +340,7 @@ TEST_F(PlaybackTest, NothingRunsOnceTheSoundHasEnded) {
 // than a plain client's 10 ms stream on the same server (the floor) while sound is playing or
 // has just played, and at most 25 ms more after a quiet second. Medians of eight, so that one
 // late wake-up of a busy machine decides nothing.
-TEST_F(PlaybackTest, CuesSoundWithinMillisecondsOfTheFloor) {
+TEST_P(PlaybackTest, CuesSoundWithinMillisecondsOfTheFloor) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
@@ -413,5 +411,8 @@ TEST_F(PlaybackTest, CuesSoundWithinMillisecondsOfTheFloor) {
     EXPECT_LE(median(warm), f + 10.0) << "warm cues: " << show(warm) << "floor: " << show(floor);
     EXPECT_LE(median(cold), f + 25.0) << "cold cues: " << show(cold) << "floor: " << show(floor);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, PlaybackTest, testing::ValuesIn(sound_test::kServerKinds),
+                         [](const auto& server) { return sound_test::serverName(server.param); });
 
 } // namespace
