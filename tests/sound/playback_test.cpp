@@ -170,6 +170,73 @@ protected:
         return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
     }
 
+    // Waits until the recording has been silent for `quiet` (after anything it heard).
+    void waitQuiet(std::chrono::milliseconds quiet) {
+        const std::size_t from = recorder_.size();
+        recorder_.waitFor(
+            [from, quiet](const std::vector<std::int16_t>& s) {
+                const auto span = sound_test::loudSpan(s, kThreshold, from);
+                return s.size() >= (span.empty() ? from : span.last) + samplesFor(quiet);
+            },
+            10s);
+    }
+
+    // Finds the clip in the recording from `from` on and compares them sample by sample: the
+    // clip's first loud sample must be heard at its place (a lost head starts later), and every
+    // millisecond of it must match the clip to within half its level (a hole, a repeat or
+    // another part of the sound there does not). The servers' resamplers and mixers change a
+    // sample by far less. Aligned by correlation over the whole clip near the first loud sample.
+    static void expectWhole(const std::vector<std::int16_t>& recorded, std::size_t from,
+                            const std::vector<float>& clip) {
+        const auto got = sound_test::loudSpan(recorded, kThreshold, from);
+        const auto want = loudSpan(clip);
+        ASSERT_FALSE(got.empty()) << "nothing was heard";
+        // A lost head of up to 1.5 ms moves the first loud sample that much later.
+        constexpr long kSearch = 66;
+        const auto guess = static_cast<long>(got.first) - static_cast<long>(want.first);
+        long at = guess;
+        double best = -1e30;
+        for (long lag = guess - kSearch; lag <= guess + 2; ++lag) {
+            double sum = 0.0;
+            for (std::size_t i = want.first; i < clip.size(); ++i) {
+                const long j = lag + static_cast<long>(i);
+                if (j >= 0 && j < static_cast<long>(recorded.size())) {
+                    sum += recorded[static_cast<std::size_t>(j)] / 32768.0 * clip[i];
+                }
+            }
+            if (sum > best) {
+                best = sum;
+                at = lag;
+            }
+        }
+        ASSERT_GE(at, 0);
+        ASSERT_LE(static_cast<std::size_t>(at) + clip.size(), recorded.size())
+            << "the recording ends before the clip";
+        const long late = static_cast<long>(got.first) - (at + static_cast<long>(want.first));
+        EXPECT_LE(late, 1) << "the clip's first "
+                           << static_cast<double>(late) * 1000.0 / kRecordRate
+                           << " ms were not heard";
+        const std::size_t window = samplesFor(1ms);
+        int bad = 0;
+        std::string where;
+        for (std::size_t i = 0; i + window <= clip.size(); i += window) {
+            double level = 0.0;
+            double error = 0.0;
+            for (std::size_t j = i; j < i + window; ++j) {
+                const double x = recorded[static_cast<std::size_t>(at) + j] / 32768.0;
+                level += double{clip[j]} * clip[j];
+                error += (x - clip[j]) * (x - clip[j]);
+            }
+            level = std::sqrt(level / static_cast<double>(window));
+            error = std::sqrt(error / static_cast<double>(window));
+            // 0.003: 8-bit clips carry about that much noise of their own.
+            if (error > 0.5 * level + 0.003 && ++bad <= 5) {
+                where += " " + std::to_string(i * 1000 / kRecordRate);
+            }
+        }
+        EXPECT_EQ(bad, 0) << "milliseconds unlike the clip, the first at ms" << where;
+    }
+
     // Compares the recording with the reference mix, aligned at the first loud sample: the
     // whole, and the part from `tail` on (relative to the first cue's start).
     static void expectMatches(const std::vector<std::int16_t>& recorded,
@@ -228,6 +295,47 @@ TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
         mark_ = recorder_.size();
         sound_->playCue(cue);
         expectMatches(recordUntilQuiet(6s), referenceMix({{cue, 0ms}}));
+    }
+}
+
+// Guards against a cue whose head is lost or which has a hole: a cue started in sound already
+// queued at the server must land where the server has not yet read, whole, and a stream that
+// runs dry plays silence inside a cue. Each cue is compared sample by sample with its clip:
+// the first cue after start, each cue after a quiet second (the stream paused) and right
+// after another (the stream running).
+TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
+    struct Heard {
+        std::string what;
+        std::size_t mark;
+        SoundCue cue;
+    };
+    std::vector<Heard> heard;
+    auto play = [&](SoundCue cue, const std::string& when) {
+        heard.push_back(
+            {std::string(testing_support::cueName(cue)) + " " + when, recorder_.size(), cue});
+        sound_->playCue(cue);
+        // Until the whole clip and a little more has been recorded from its first sound on.
+        const std::size_t from = heard.back().mark;
+        const std::size_t length = referenceMix({{cue, 0ms}}).size() + samplesFor(100ms);
+        recorder_.waitFor(
+            [from, length](const std::vector<std::int16_t>& s) {
+                const auto span = sound_test::loudSpan(s, kThreshold, from);
+                return !span.empty() && s.size() >= span.first + length;
+            },
+            10s);
+    };
+    play(SoundCue::Hover, "first after start");
+    for (int i = 0; i < engine::kSoundCueCount; ++i) {
+        const auto cue = static_cast<SoundCue>(i);
+        waitQuiet(1000ms);
+        play(cue, "after quiet");
+        waitQuiet(60ms);
+        play(cue, "warm");
+    }
+    const auto recorded = recorder_.samples();
+    for (const Heard& h : heard) {
+        SCOPED_TRACE(h.what);
+        expectWhole(recorded, h.mark, referenceMix({{h.cue, 0ms}}));
     }
 }
 
@@ -344,16 +452,6 @@ TEST_P(PlaybackTest, CuesSoundWithinMillisecondsOfTheFloor) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
-    };
-    // Waits until the recording has been silent for `quiet` (after anything it heard).
-    auto waitQuiet = [this](std::chrono::milliseconds quiet) {
-        const std::size_t from = recorder_.size();
-        recorder_.waitFor(
-            [from, quiet](const std::vector<std::int16_t>& s) {
-                const auto span = sound_test::loudSpan(s, kThreshold, from);
-                return s.size() >= (span.empty() ? from : span.last) + samplesFor(quiet);
-            },
-            10s);
     };
     // The delay from `ask` (which asks for a sound and says when) to its first loud sample.
     auto delay = [&](const std::function<Clock::time_point()>& ask) {
