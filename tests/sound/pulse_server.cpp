@@ -165,10 +165,11 @@ void writeFile(const std::filesystem::path& path, std::string_view text) {
 }
 
 // PipeWire's PulseAudio service: parec's stream latency is never below the graph's default
-// quantum, so the recorder leaves the graph's size to the program under test.
+// quantum, so the recorder leaves the graph's size to the program under test. Matched by the
+// client's name: parec is a link to pacat, whose binary name the client reports.
 constexpr std::string_view kPulseRules = R"(pulse.rules = [
     {
-        matches = [ { application.process.binary = "parec" } ]
+        matches = [ { application.name = "parec" } ]
         actions = { update-props = { pulse.min.quantum = 1024/48000 } }
     }
 ]

@@ -313,6 +313,17 @@ private:
         }
         pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
         pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
+        // The same stream on both servers that speak this protocol. PipeWire's PulseAudio
+        // service honours PA_SEEK_RELATIVE_ON_READ as PulseAudio does, but pulls a stream one
+        // graph cycle at a time and rewrites nothing already pulled, so a cue waits for the
+        // next cycle there; with PA_STREAM_EARLY_REQUESTS it takes the request size (25 ms) as
+        // the stream's latency, and the graph runs at that rounded down to a power of two
+        // (1,024 samples at 48 kHz) while the stream plays, and not at all for it while it is
+        // corked. Measured with scripts/bench (the recorder not setting the graph's size), the
+        // cues still come well ahead of a plain client's 10 ms stream there, after quiet and
+        // warm alike, so nothing is chosen by server: smaller requests would wake this thread
+        // more often while anything sounds, and shrink the cycle of every other program's
+        // sound on the desktop with it.
         // prebuf 0: the stream plays whatever is there and never waits to refill, so a late
         // write shortens nothing that comes after it.
         pa_buffer_attr attr{};
