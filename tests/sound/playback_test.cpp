@@ -144,15 +144,7 @@ protected:
         server_ = std::make_unique<sound_test::PulseServer>(GetParam());
         ASSERT_TRUE(server_->running()) << server_->error();
         ASSERT_TRUE(recorder_.start()) << "parec recorded nothing";
-        sound_ = std::make_unique<sound::SoundSystem>();
-        QCoreApplication::processEvents(); // the sound system's deferred start-up
-        // The game reaches its server at start-up, long before the first cue: so do the tests,
-        // and wait for the (corked) stream, so that a first cue does not wait for a connection.
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (sound_test::commandOutput({"pactl", "list", "short", "sink-inputs"}).empty() &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
+        startSound();
         mark_ = recorder_.size();
     }
 
@@ -168,6 +160,24 @@ protected:
             timeout);
         const auto all = recorder_.samples();
         return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
+    }
+
+    // Makes the sound system, as the game does at start-up. The game reaches its server long
+    // before the first cue: so do the tests, and wait for its (corked) stream, so that a first
+    // cue does not wait for a connection.
+    void startSound() {
+        auto streams = [] {
+            const auto list = sound_test::commandOutput({"pactl", "list", "short", "sink-inputs"});
+            return std::count(list.begin(), list.end(), '\n');
+        };
+        const auto before = streams();
+        sound_.reset();
+        sound_ = std::make_unique<sound::SoundSystem>();
+        QCoreApplication::processEvents(); // the sound system's deferred start-up
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (streams() <= before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
     }
 
     // Waits until the recording has been silent for `quiet` (after anything it heard).
@@ -186,11 +196,18 @@ protected:
     // millisecond of it must match the clip to within half its level (a hole, a repeat or
     // another part of the sound there does not). The servers' resamplers and mixers change a
     // sample by far less. Aligned by correlation over the whole clip near the first loud sample.
-    static void expectWhole(const std::vector<std::int16_t>& recorded, std::size_t from,
-                            const std::vector<float>& clip) {
+    // Returns what is wrong, or nothing; `serverDropped` says whether the pilot tone (the right
+    // channel less the left) dropped out wherever something is wrong: the server itself failed
+    // to play those moments, to every client alike.
+    static std::string compareWhole(const std::vector<std::int16_t>& recorded,
+                                    const std::vector<std::int16_t>& right, std::size_t from,
+                                    const std::vector<float>& clip, bool& serverDropped) {
+        serverDropped = false;
         const auto got = sound_test::loudSpan(recorded, kThreshold, from);
         const auto want = loudSpan(clip);
-        ASSERT_FALSE(got.empty()) << "nothing was heard";
+        if (got.empty()) {
+            return "nothing was heard";
+        }
         // A lost head of up to 1.5 ms moves the first loud sample that much later.
         constexpr long kSearch = 66;
         const auto guess = static_cast<long>(got.first) - static_cast<long>(want.first);
@@ -209,16 +226,32 @@ protected:
                 at = lag;
             }
         }
-        ASSERT_GE(at, 0);
-        ASSERT_LE(static_cast<std::size_t>(at) + clip.size(), recorded.size())
-            << "the recording ends before the clip";
-        const long late = static_cast<long>(got.first) - (at + static_cast<long>(want.first));
-        EXPECT_LE(late, 1) << "the clip's first "
-                           << static_cast<double>(late) * 1000.0 / kRecordRate
-                           << " ms were not heard";
+        if (at < 0 || static_cast<std::size_t>(at) + clip.size() > recorded.size() ||
+            right.size() < recorded.size()) {
+            return "the recording ends before the clip";
+        }
         const std::size_t window = samplesFor(1ms);
+        // Whether the pilot tone sounds in the millisecond at `i` of the clip.
+        auto pilotThere = [&](std::size_t i) {
+            double level = 0.0;
+            for (std::size_t j = static_cast<std::size_t>(at) + i; j < at + i + window; ++j) {
+                const double p = (right[j] - recorded[j]) / 32768.0;
+                level += p * p;
+            }
+            return std::sqrt(level / static_cast<double>(window)) >
+                   sound_test::PilotTone::kLevel / std::sqrt(2.0) / 2;
+        };
+        std::string wrong;
+        bool allDropped = true;
+        const long late = static_cast<long>(got.first) - (at + static_cast<long>(want.first));
+        if (late > 1) {
+            wrong = "the clip's first " +
+                    std::to_string(static_cast<double>(late) * 1000.0 / kRecordRate) +
+                    " ms were not heard; ";
+            const std::size_t head = want.first - std::min<std::size_t>(want.first, window);
+            allDropped = !pilotThere(head) || !pilotThere(head + window);
+        }
         int bad = 0;
-        std::string where;
         for (std::size_t i = 0; i + window <= clip.size(); i += window) {
             double level = 0.0;
             double error = 0.0;
@@ -230,11 +263,16 @@ protected:
             level = std::sqrt(level / static_cast<double>(window));
             error = std::sqrt(error / static_cast<double>(window));
             // 0.003: 8-bit clips carry about that much noise of their own.
-            if (error > 0.5 * level + 0.003 && ++bad <= 5) {
-                where += " " + std::to_string(i * 1000 / kRecordRate);
+            if (error > 0.5 * level + 0.003) {
+                if (++bad <= 5) {
+                    wrong += (bad == 1 ? "milliseconds unlike the clip, the first at ms " : " ") +
+                             std::to_string(i * 1000 / kRecordRate);
+                }
+                allDropped = allDropped && !pilotThere(i);
             }
         }
-        EXPECT_EQ(bad, 0) << "milliseconds unlike the clip, the first at ms" << where;
+        serverDropped = !wrong.empty() && allDropped;
+        return wrong;
     }
 
     // Compares the recording with the reference mix, aligned at the first loud sample: the
@@ -302,20 +340,39 @@ TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
 // queued at the server must land where the server has not yet read, whole, and a stream that
 // runs dry plays silence inside a cue. Each cue is compared sample by sample with its clip:
 // the first cue after start, each cue after a quiet second (the stream paused) and right
-// after another (the stream running).
+// after another (the stream running). A moment the server itself failed to play (on a busy
+// machine PipeWire's graph misses a cycle now and then, for every client alike) is told by the
+// pilot tone beside the cues dropping out with it; such a cue is played again, up to twice.
 TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
-    struct Heard {
-        std::string what;
-        std::size_t mark;
+    sound_test::PilotTone pilot(90s);
+    ASSERT_TRUE(recorder_.waitFor(
+        [this](const std::vector<std::int16_t>& left) {
+            const auto right = recorder_.right();
+            const std::size_t n = std::min(left.size(), right.size());
+            double level = 0.0;
+            for (std::size_t i = n - std::min<std::size_t>(n, samplesFor(20ms)); i < n; ++i) {
+                level += std::abs(right[i] - left[i]);
+            }
+            return level > static_cast<double>(samplesFor(20ms)) * 32768.0 *
+                               sound_test::PilotTone::kLevel / 2;
+        },
+        10s))
+        << "the pilot tone was not heard";
+    enum class When { FirstAfterStart, AfterQuiet, Warm };
+    struct Case {
         SoundCue cue;
+        When when;
     };
-    std::vector<Heard> heard;
-    auto play = [&](SoundCue cue, const std::string& when) {
-        heard.push_back(
-            {std::string(testing_support::cueName(cue)) + " " + when, recorder_.size(), cue});
+    std::vector<Case> cases = {{SoundCue::Hover, When::FirstAfterStart}};
+    for (int i = 0; i < engine::kSoundCueCount; ++i) {
+        cases.push_back({static_cast<SoundCue>(i), When::AfterQuiet});
+        cases.push_back({static_cast<SoundCue>(i), When::Warm});
+    }
+    // Plays the cue and waits until the whole clip and a little more has been recorded from
+    // its first sound on; returns where the recording stood when it was asked for.
+    auto play = [this](SoundCue cue) {
+        const std::size_t from = recorder_.size();
         sound_->playCue(cue);
-        // Until the whole clip and a little more has been recorded from its first sound on.
-        const std::size_t from = heard.back().mark;
         const std::size_t length = referenceMix({{cue, 0ms}}).size() + samplesFor(100ms);
         recorder_.waitFor(
             [from, length](const std::vector<std::int16_t>& s) {
@@ -323,20 +380,40 @@ TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
                 return !span.empty() && s.size() >= span.first + length;
             },
             10s);
+        return from;
     };
-    play(SoundCue::Hover, "first after start");
-    for (int i = 0; i < engine::kSoundCueCount; ++i) {
-        const auto cue = static_cast<SoundCue>(i);
-        waitQuiet(1000ms);
-        play(cue, "after quiet");
-        waitQuiet(60ms);
-        play(cue, "warm");
+    constexpr int kTries = 3;
+    int replayed = 0;
+    for (const Case& c : cases) {
+        const char* when = c.when == When::FirstAfterStart ? "first after start"
+                           : c.when == When::AfterQuiet    ? "after quiet"
+                                                           : "warm";
+        SCOPED_TRACE(std::string(testing_support::cueName(c.cue)) + " " + when);
+        std::string wrong;
+        bool serverDropped = true;
+        for (int t = 0; t < kTries && serverDropped; ++t) {
+            if (t > 0) {
+                ++replayed;
+                std::printf("%s %s: the server dropped out (%s); played again\n",
+                            testing_support::cueName(c.cue), when, wrong.c_str());
+            }
+            if (c.when == When::FirstAfterStart && t > 0) {
+                startSound();
+            } else if (c.when == When::AfterQuiet) {
+                waitQuiet(1000ms);
+            } else if (c.when == When::Warm) {
+                if (t > 0) {
+                    play(SoundCue::Click); // the stream running again
+                }
+                waitQuiet(60ms);
+            }
+            const std::size_t from = play(c.cue);
+            wrong = compareWhole(recorder_.samples(), recorder_.right(), from,
+                                 referenceMix({{c.cue, 0ms}}), serverDropped);
+        }
+        EXPECT_EQ(wrong, "");
     }
-    const auto recorded = recorder_.samples();
-    for (const Heard& h : heard) {
-        SCOPED_TRACE(h.what);
-        expectWhole(recorded, h.mark, referenceMix({{h.cue, 0ms}}));
-    }
+    std::printf("cues played again after the server's own dropouts: %d\n", replayed);
 }
 
 // Guards against a new cue stopping one still sounding, the same clip above all (the way

@@ -322,10 +322,37 @@ PulseServer::~PulseServer() {
 
 // ------------------------------------------------------------------------------------------
 
+PilotTone::PilotTone(std::chrono::seconds length) {
+    file_ = (std::filesystem::temp_directory_path() /
+             ("quorvane-pilot-" + std::to_string(getpid()) + ".raw"))
+                .string();
+    std::vector<std::int16_t> tone(static_cast<std::size_t>(length.count()) * kRecordRate);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = static_cast<std::int16_t>(
+            std::lround(kLevel * 32767.0 *
+                        std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / kRecordRate)));
+    }
+    std::ofstream(file_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(tone.data()),
+               static_cast<std::streamsize>(tone.size() * sizeof tone[0]));
+    pid_ = spawn({"pacat", "--playback", "--raw", "--format=s16le", "--channels=1",
+                  "--channel-map=front-right", "--rate=" + std::to_string(kRecordRate),
+                  "--latency-msec=200", file_},
+                 nullptr);
+}
+
+PilotTone::~PilotTone() {
+    stopProcess(pid_);
+    std::error_code ignored;
+    std::filesystem::remove(file_, ignored);
+}
+
+// ------------------------------------------------------------------------------------------
+
 bool MonitorRecorder::start(int latencyMs) {
-    pid_ = spawn({"parec", "--device=quorvane_test.monitor", "--format=s16le", "--channels=1",
-                  "--channel-map=front-left", "--rate=" + std::to_string(kRecordRate), "--raw",
-                  "--latency-msec=" + std::to_string(latencyMs)},
+    pid_ = spawn({"parec", "--device=quorvane_test.monitor", "--format=s16le", "--channels=2",
+                  "--channel-map=front-left,front-right", "--rate=" + std::to_string(kRecordRate),
+                  "--raw", "--latency-msec=" + std::to_string(latencyMs)},
                  &fd_);
     if (pid_ <= 0) {
         return false;
@@ -352,11 +379,11 @@ void MonitorRecorder::stop() {
 }
 
 void MonitorRecorder::readLoop() {
-    char buffer[4096];
-    std::size_t carry = 0; // an odd byte left over from the previous read
-    char odd = 0;
+    constexpr std::size_t kFrame = 4; // left and right, 16 bits each
+    char buffer[4096 + kFrame];
+    std::size_t carry = 0; // bytes of a frame left over from the previous read
     for (;;) {
-        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        const ssize_t n = read(fd_, buffer + carry, sizeof buffer - carry);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -364,25 +391,26 @@ void MonitorRecorder::readLoop() {
             return;
         }
         const auto now = Clock::now();
+        const std::size_t have = carry + static_cast<std::size_t>(n);
+        const auto sample = [&](std::size_t at) {
+            return static_cast<std::int16_t>(static_cast<unsigned char>(buffer[at]) |
+                                             static_cast<unsigned char>(buffer[at + 1]) << 8);
+        };
         std::lock_guard lock(mutex_);
         std::size_t at = 0;
-        if (carry) {
-            samples_.push_back(static_cast<std::int16_t>(
-                static_cast<unsigned char>(odd) | static_cast<unsigned char>(buffer[0]) << 8));
-            at = 1;
-            carry = 0;
+        for (; at + kFrame <= have; at += kFrame) {
+            samples_.push_back(sample(at));
+            right_.push_back(sample(at + 2));
         }
-        for (; at + 1 < static_cast<std::size_t>(n); at += 2) {
-            samples_.push_back(
-                static_cast<std::int16_t>(static_cast<unsigned char>(buffer[at]) |
-                                          static_cast<unsigned char>(buffer[at + 1]) << 8));
-        }
-        if (at < static_cast<std::size_t>(n)) {
-            odd = buffer[at];
-            carry = 1;
-        }
+        carry = have - at;
+        std::copy(buffer + at, buffer + have, buffer);
         blocks_.push_back({samples_.size(), now});
     }
+}
+
+std::vector<std::int16_t> MonitorRecorder::right() const {
+    std::lock_guard lock(mutex_);
+    return right_;
 }
 
 std::vector<std::int16_t> MonitorRecorder::samples() const {

@@ -58,10 +58,10 @@ private:
     std::string error_;
 };
 
-// Records the null sink's monitor (its left channel: 16-bit, 44100 Hz; each server mixes a
-// mono stream into both channels at full level, but they differ in how they mix two down to one)
-// with parec, reading on a thread of
-// its own and time-stamping every block as it arrives.
+// Records the null sink's monitor (16-bit, 44100 Hz) with parec, reading on a thread of its own
+// and time-stamping every block as it arrives. Both servers mix a mono stream into both
+// channels at full level (they differ in how they mix two down to one), so the left channel is
+// what a program played; the right one also carries a PilotTone.
 class MonitorRecorder {
 public:
     using Clock = std::chrono::steady_clock;
@@ -77,7 +77,9 @@ public:
     // Ends parec and the reading thread; what was recorded stays readable.
     void stop();
 
+    // The left channel; the right one.
     std::vector<std::int16_t> samples() const;
+    std::vector<std::int16_t> right() const;
     std::size_t size() const;
     // Waits until the condition on the recording holds or the timeout passes; returns the
     // condition's last answer.
@@ -96,10 +98,27 @@ private:
     };
     mutable std::mutex mutex_;
     std::vector<std::int16_t> samples_;
+    std::vector<std::int16_t> right_;
     std::vector<Block> blocks_;
     pid_t pid_ = -1;
     int fd_ = -1;
     std::thread reader_;
+};
+
+// A steady 1 kHz tone on the sink's right channel alone, from a client of its own (pacat), for
+// telling the server's own dropouts from a program's: a cycle the server fails to play takes
+// the tone with it. Its level is kLevel of full scale. Ends with the object.
+class PilotTone {
+public:
+    static constexpr double kLevel = 0.1;
+    explicit PilotTone(std::chrono::seconds length);
+    ~PilotTone();
+    PilotTone(const PilotTone&) = delete;
+    PilotTone& operator=(const PilotTone&) = delete;
+
+private:
+    std::string file_;
+    pid_t pid_ = -1;
 };
 
 // The first and one-past-the-last sample at or above the threshold in magnitude.

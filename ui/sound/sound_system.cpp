@@ -84,7 +84,7 @@ constexpr std::size_t frames(int ms) {
 constexpr int kTargetMs = 500;
 constexpr int kRequestMs = 25;
 // On PipeWire's PulseAudio service (see openStream).
-constexpr int kPipeWireRequestMs = 10;
+constexpr int kPipeWireRequestMs = 20;
 constexpr int kMarginMs = 2;
 constexpr int kIdleTailMs = kTargetMs + 100;
 // How old the server's last reading of its read position may grow while the stream runs.
@@ -348,9 +348,9 @@ private:
         // of two. With 25 ms requests that is 1,024 samples at 48 kHz, and a cue was heard two
         // such cycles after it was asked for, well behind a plain client's 10 ms stream (see the
         // benchmark figures, measured with a recorder that does not set the graph's size).
-        // With 10 ms requests the graph runs at 256 samples while anything sounds and at no
+        // With 20 ms requests the graph runs at 512 samples while anything sounds and at no
         // cost once the stream is corked (a corked stream asks nothing of the graph), and the
-        // thread wakes every 10 ms while anything sounds. PulseAudio rewrites what it has not
+        // thread wakes every 20 ms while anything sounds. PulseAudio rewrites what it has not
         // played yet, so there the cue's place does not depend on the request size, and 25 ms
         // requests keep its wake-ups few.
         // prebuf 0: the stream plays whatever is there and never waits to refill, so a late
