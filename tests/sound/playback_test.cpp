@@ -226,9 +226,11 @@ protected:
                 at = lag;
             }
         }
-        if (at < 0 || static_cast<std::size_t>(at) + clip.size() > recorded.size() ||
-            right.size() < recorded.size()) {
-            return "the recording ends before the clip";
+        if (at < 0 ||
+            static_cast<std::size_t>(at) + clip.size() > std::min(recorded.size(), right.size())) {
+            return "the recording ends before the clip: heard from " + std::to_string(got.first) +
+                   ", placed at " + std::to_string(at) + ", " + std::to_string(clip.size()) +
+                   " samples long, " + std::to_string(recorded.size()) + " recorded";
         }
         const std::size_t window = samplesFor(1ms);
         // Whether the pilot tone sounds in the millisecond at `i` of the clip.
