@@ -350,9 +350,13 @@ private:
         // benchmark figures, measured with a recorder that does not set the graph's size).
         // With 20 ms requests the graph runs at 512 samples while anything sounds and at no
         // cost once the stream is corked (a corked stream asks nothing of the graph), and the
-        // thread wakes every 20 ms while anything sounds. PulseAudio rewrites what it has not
-        // played yet, so there the cue's place does not depend on the request size, and 25 ms
-        // requests keep its wake-ups few.
+        // thread wakes every 20 ms while anything sounds. 10 ms requests (a 256-sample graph)
+        // brought warm cues about 5 ms earlier still, but halved the cycle of every program's
+        // sound on the desktop, and on a busy machine the graph missed short cycles more often.
+        // A cue after quiet waits there for the corked stream to join the graph again, which
+        // no request size shortened. PulseAudio rewrites what it has not played yet, so there
+        // the cue's place does not depend on the request size, and 25 ms requests keep its
+        // wake-ups few.
         // prebuf 0: the stream plays whatever is there and never waits to refill, so a late
         // write shortens nothing that comes after it.
         pa_buffer_attr attr{};
