@@ -277,11 +277,47 @@ protected:
         return wrong;
     }
 
+    // Plays the pilot tone from now on and waits until it is heard.
+    void startPilot() {
+        pilot_ = std::make_unique<sound_test::PilotTone>(90s);
+        const auto right = [this] { return recorder_.right(); };
+        ASSERT_TRUE(recorder_.waitFor(
+            [&](const std::vector<std::int16_t>& left) {
+                const auto r = right();
+                const std::size_t n = std::min(left.size(), r.size());
+                return n > samplesFor(20ms) &&
+                       !pilotDropped(left, r, n - samplesFor(20ms), samplesFor(20ms), 0);
+            },
+            10s))
+            << "the pilot tone was not heard";
+    }
+
+    // Whether the pilot tone (the right channel less the left) is missing from the `length`
+    // samples at `at` of the recording; `offset` is where `left` starts in it.
+    static bool pilotDropped(const std::vector<std::int16_t>& left,
+                             const std::vector<std::int16_t>& right, std::size_t at,
+                             std::size_t length, std::size_t offset) {
+        if (at < offset || at - offset + length > left.size() || at + length > right.size()) {
+            return false;
+        }
+        double level = 0.0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const double p = (right[at + i] - left[at - offset + i]) / 32768.0;
+            level += p * p;
+        }
+        return std::sqrt(level / static_cast<double>(length)) <
+               sound_test::PilotTone::kLevel / std::sqrt(2.0) / 2;
+    }
+    bool pilotDropped(const std::vector<std::int16_t>& recorded,
+                      const std::vector<std::int16_t>& right, std::size_t at,
+                      std::size_t length) const {
+        return pilotDropped(recorded, right, at, length, mark_);
+    }
+
     // Compares the recording with the reference mix, aligned at the first loud sample: the
     // whole, and the part from `tail` on (relative to the first cue's start).
-    static void expectMatches(const std::vector<std::int16_t>& recorded,
-                              const std::vector<float>& reference,
-                              std::chrono::milliseconds tail = 0ms) {
+    void expectMatches(const std::vector<std::int16_t>& recorded,
+                       const std::vector<float>& reference, std::chrono::milliseconds tail = 0ms) {
         const auto got = sound_test::loudSpan(recorded, kThreshold);
         const auto want = loudSpan(reference);
         ASSERT_FALSE(got.empty()) << "nothing was heard";
@@ -298,11 +334,16 @@ protected:
         // No gap of silence where the clip sounds: every 5 ms frame whose reference and both
         // neighbours are clearly audible is heard at a third of its level or more. (A stream
         // that runs dry under load plays silence there and goes on late, or skips.)
+        // Where the pilot tone plays, a frame it drops out of too is the server's own dropout.
         const auto want5 = envelope(reference);
         const auto got5 = envelope(rec);
+        const auto right = recorder_.right();
+        const std::size_t base = mark_ + got.first - std::min(got.first, want.first);
+        const std::size_t frame = samplesFor(5ms);
         for (std::size_t i = 1; i + 1 < want5.size() && i < got5.size(); ++i) {
             const double level = std::min({want5[i - 1], want5[i], want5[i + 1]});
-            if (level > 0.02 && got5[i] < level / 3) {
+            if (level > 0.02 && got5[i] < level / 3 &&
+                !(pilot_ && pilotDropped(recorded, right, base + i * frame, frame))) {
                 ADD_FAILURE() << "a gap of silence at " << i * 5 << " ms into the sound";
                 break;
             }
@@ -320,6 +361,7 @@ protected:
     // Made first and gone last: the recorder and the sound system are its clients.
     std::unique_ptr<sound_test::PulseServer> server_;
     sound_test::MonitorRecorder recorder_;
+    std::unique_ptr<sound_test::PilotTone> pilot_; // where a test tells the server's dropouts
     std::unique_ptr<sound::SoundSystem> sound_;
     std::size_t mark_ = 0;
 };
@@ -329,6 +371,7 @@ QCoreApplication* PlaybackTest::app_ = nullptr;
 // Guards against a cue that is cut short, stretched (a wrong rate), silent or distorted on
 // its way to the audio server.
 TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
+    startPilot();
     for (int i = 0; i < engine::kSoundCueCount; ++i) {
         const auto cue = static_cast<SoundCue>(i);
         SCOPED_TRACE(testing_support::cueName(cue));
@@ -346,20 +389,7 @@ TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
 // machine PipeWire's graph misses a cycle now and then, for every client alike) is told by the
 // pilot tone beside the cues dropping out with it; such a cue is played again, up to twice.
 TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
-    sound_test::PilotTone pilot(90s);
-    ASSERT_TRUE(recorder_.waitFor(
-        [this](const std::vector<std::int16_t>& left) {
-            const auto right = recorder_.right();
-            const std::size_t n = std::min(left.size(), right.size());
-            double level = 0.0;
-            for (std::size_t i = n - std::min<std::size_t>(n, samplesFor(20ms)); i < n; ++i) {
-                level += std::abs(right[i] - left[i]);
-            }
-            return level > static_cast<double>(samplesFor(20ms)) * 32768.0 *
-                               sound_test::PilotTone::kLevel / 2;
-        },
-        10s))
-        << "the pilot tone was not heard";
+    startPilot();
     enum class When { FirstAfterStart, AfterQuiet, Warm };
     struct Case {
         SoundCue cue;
@@ -421,6 +451,7 @@ TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
 // Guards against a new cue stopping one still sounding, the same clip above all (the way
 // QSoundEffect restarts a playing effect).
 TEST_P(PlaybackTest, OverlappingCuesAreBothHeard) {
+    startPilot();
     struct Case {
         SoundCue first;
         SoundCue second;
@@ -454,6 +485,7 @@ TEST_P(PlaybackTest, OverlappingCuesAreBothHeard) {
 // Guards against cues leaking through quiet mode, and against the replay's victory being
 // silenced by it: the rules drive the real sound path through the gate.
 TEST_P(PlaybackTest, QuietModeSilencesAllButTheReplaysVictory) {
+    startPilot();
     testing_support::FakeClock clock;
     SoundingView view(*sound_);
     engine::Game game(view, clock);
