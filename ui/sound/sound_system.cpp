@@ -355,10 +355,11 @@ private:
         // sound on the desktop, and on a busy machine the graph missed short cycles more often.
         // A cue after quiet waits there for the corked stream to join the graph again, about
         // two cycles of the size the graph runs at meanwhile, which no request size shortened.
-        // PulseAudio rewrites what it has not played yet, so there the cue's place does not depend
-        // on the request size, and 25 ms requests keep its wake-ups few. prebuf 0: the stream plays
-        // whatever is there and never waits to refill, so a late write shortens nothing that comes
-        // after it.
+        // PulseAudio rewrites what it has not played yet, so there the cue's place does not
+        // depend on the request size, and 25 ms requests keep its wake-ups few.
+        //
+        // prebuf 0: the stream plays whatever is there and never waits to refill, so a late
+        // write shortens nothing that comes after it.
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength = static_cast<std::uint32_t>(frames(kTargetMs) * kBytesPerFrame);
