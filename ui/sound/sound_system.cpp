@@ -84,7 +84,7 @@ constexpr std::size_t frames(int ms) {
 constexpr int kTargetMs = 500;
 constexpr int kRequestMs = 25;
 // On PipeWire's PulseAudio service (see openStream).
-constexpr int kPipeWireRequestMs = 20;
+constexpr int kPipeWireRequestMs = 10;
 constexpr int kMarginMs = 2;
 constexpr int kIdleTailMs = kTargetMs + 100;
 // How old the server's last reading of its read position may grow while the stream runs.
@@ -348,11 +348,11 @@ private:
         // of two. With 25 ms requests that is 1,024 samples at 48 kHz, and a cue was heard two
         // such cycles after it was asked for, well behind a plain client's 10 ms stream (see the
         // benchmark figures, measured with a recorder that does not set the graph's size).
-        // With 20 ms requests the graph runs at 512 samples while anything sounds and at no
+        // With 10 ms requests the graph runs at 256 samples while anything sounds and at no
         // cost once the stream is corked (a corked stream asks nothing of the graph), and the
-        // thread wakes every 20 ms while anything sounds. 10 ms requests (a 256-sample graph)
-        // brought warm cues about 5 ms earlier still, but halved the cycle of every program's
-        // sound on the desktop, and on a busy machine the graph missed short cycles more often.
+        // thread wakes every 10 ms while anything sounds. 20 ms requests (a 512-sample graph)
+        // kept warm cues ahead of the plain client on PipeWire 0.3 but not on 1.4, whose plain
+        // client is faster.
         // A cue after quiet waits there for the corked stream to join the graph again, about
         // two cycles of the size the graph runs at meanwhile, which no request size shortened.
         // PulseAudio rewrites what it has not played yet, so there the cue's place does not
