@@ -90,10 +90,13 @@ void expectPrompt(const std::vector<qint64>& took) {
     EXPECT_LT(took.back(), 1'000'000'000) << "a call waited for the server";
 }
 
+// On PulseAudio and on PipeWire's PulseAudio service.
+class LostAudioServer : public ::testing::TestWithParam<sound_test::ServerKind> {};
+
 // Guards against a crash, a stall or console messages when the audio server dies while a clip
 // is sounding: later cues return at once and the sound system still ends promptly.
-TEST(LostAudioServer, GoingAwayMidClipLeavesTheGameSilentAndResponsive) {
-    auto server = std::make_unique<sound_test::PulseServer>();
+TEST_P(LostAudioServer, GoingAwayMidClipLeavesTheGameSilentAndResponsive) {
+    auto server = std::make_unique<sound_test::PulseServer>(GetParam());
     ASSERT_TRUE(server->running()) << server->error();
     ensureApp();
     CapturedStderr console;
@@ -115,8 +118,8 @@ TEST(LostAudioServer, GoingAwayMidClipLeavesTheGameSilentAndResponsive) {
 
 // Guards against a sound system that stays silent after its server has gone away and come
 // back (a desktop's sound server restarted): the next cue after the restart is heard.
-TEST(LostAudioServer, TheNextCueAfterARestartSounds) {
-    auto server = std::make_unique<sound_test::PulseServer>();
+TEST_P(LostAudioServer, TheNextCueAfterARestartSounds) {
+    auto server = std::make_unique<sound_test::PulseServer>(GetParam());
     ASSERT_TRUE(server->running()) << server->error();
     ensureApp();
     CapturedStderr console;
@@ -129,7 +132,7 @@ TEST(LostAudioServer, TheNextCueAfterARestartSounds) {
     std::this_thread::sleep_for(200ms);
     // The new server's address replaces the old one in the environment, as a restarted
     // desktop server's socket would come back at its place.
-    server = std::make_unique<sound_test::PulseServer>();
+    server = std::make_unique<sound_test::PulseServer>(GetParam());
     ASSERT_TRUE(server->running()) << server->error();
     sound_test::MonitorRecorder recorder;
     ASSERT_TRUE(recorder.start());
@@ -144,6 +147,9 @@ TEST(LostAudioServer, TheNextCueAfterARestartSounds) {
     recorder.stop();
     EXPECT_EQ(console.text(), "") << "the sound system wrote to the console";
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, LostAudioServer, testing::ValuesIn(sound_test::kServerKinds),
+                         [](const auto& server) { return sound_test::serverName(server.param); });
 
 // Guards against a stall, a crash or a message on the console when the audio server is
 // missing: every call returns at once, and the console hears only the program's own messages.

@@ -1,5 +1,6 @@
-// End-to-end playback: the real SoundSystem plays into a private PulseAudio null sink whose
-// monitor is recorded, and the recording is compared with the clips themselves.
+// End-to-end playback: the real SoundSystem plays into a private audio server's null sink whose
+// monitor is recorded, and the recording is compared with the clips themselves. Every test runs
+// on PulseAudio and on PipeWire's PulseAudio service.
 #include "floor_client.h"
 #include "pulse_server.h"
 
@@ -129,32 +130,21 @@ private:
     sound::SoundSystem& sound_;
 };
 
-class PlaybackTest : public ::testing::Test {
+class PlaybackTest : public ::testing::TestWithParam<sound_test::ServerKind> {
 protected:
     static void SetUpTestSuite() {
-        server_ = new sound_test::PulseServer;
         static int argc = 1;
         static char name[] = "sound_playback_test";
         static char* argv[] = {name, nullptr};
         app_ = new QCoreApplication(argc, argv);
     }
-    static void TearDownTestSuite() {
-        delete app_;
-        delete server_;
-    }
+    static void TearDownTestSuite() { delete app_; }
 
     void SetUp() override {
+        server_ = std::make_unique<sound_test::PulseServer>(GetParam());
         ASSERT_TRUE(server_->running()) << server_->error();
         ASSERT_TRUE(recorder_.start()) << "parec recorded nothing";
-        sound_ = std::make_unique<sound::SoundSystem>();
-        QCoreApplication::processEvents(); // the sound system's deferred start-up
-        // The game reaches its server at start-up, long before the first cue: so do the tests,
-        // and wait for the (corked) stream, so that a first cue does not wait for a connection.
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (sound_test::commandOutput({"pactl", "list", "short", "sink-inputs"}).empty() &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
+        startSound();
         mark_ = recorder_.size();
     }
 
@@ -172,11 +162,162 @@ protected:
         return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
     }
 
+    // Makes the sound system, as the game does at start-up. The game reaches its server long
+    // before the first cue: so do the tests, and wait for its (corked) stream, so that a first
+    // cue does not wait for a connection.
+    void startSound() {
+        auto streams = [] {
+            const auto list = sound_test::commandOutput({"pactl", "list", "short", "sink-inputs"});
+            return std::count(list.begin(), list.end(), '\n');
+        };
+        const auto before = streams();
+        sound_.reset();
+        sound_ = std::make_unique<sound::SoundSystem>();
+        QCoreApplication::processEvents(); // the sound system's deferred start-up
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (streams() <= before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    // Waits until the recording has been silent for `quiet` (after anything it heard).
+    void waitQuiet(std::chrono::milliseconds quiet) {
+        const std::size_t from = recorder_.size();
+        recorder_.waitFor(
+            [from, quiet](const std::vector<std::int16_t>& s) {
+                const auto span = sound_test::loudSpan(s, kThreshold, from);
+                return s.size() >= (span.empty() ? from : span.last) + samplesFor(quiet);
+            },
+            10s);
+    }
+
+    // Finds the clip in the recording from `from` on and compares them sample by sample: the
+    // clip's first loud sample must be heard at its place (a lost head starts later), and every
+    // millisecond of it must match the clip to within half its level (a hole, a repeat or
+    // another part of the sound there does not). The servers' resamplers and mixers change a
+    // sample by far less. Aligned by correlation over the whole clip near the first loud sample.
+    // Returns what is wrong, or nothing; `serverDropped` says whether the pilot tone (the right
+    // channel less the left) dropped out wherever something is wrong: the server itself failed
+    // to play those moments, to every client alike.
+    static std::string compareWhole(const std::vector<std::int16_t>& recorded,
+                                    const std::vector<std::int16_t>& right, std::size_t from,
+                                    const std::vector<float>& clip, bool& serverDropped) {
+        serverDropped = false;
+        const auto got = sound_test::loudSpan(recorded, kThreshold, from);
+        const auto want = loudSpan(clip);
+        if (got.empty()) {
+            return "nothing was heard";
+        }
+        // A lost head of up to 1.5 ms moves the first loud sample that much later.
+        constexpr long kSearch = 66;
+        const auto guess = static_cast<long>(got.first) - static_cast<long>(want.first);
+        long at = guess;
+        double best = -1e30;
+        for (long lag = guess - kSearch; lag <= guess + 2; ++lag) {
+            double sum = 0.0;
+            for (std::size_t i = want.first; i < clip.size(); ++i) {
+                const long j = lag + static_cast<long>(i);
+                if (j >= 0 && j < static_cast<long>(recorded.size())) {
+                    sum += recorded[static_cast<std::size_t>(j)] / 32768.0 * clip[i];
+                }
+            }
+            if (sum > best) {
+                best = sum;
+                at = lag;
+            }
+        }
+        if (at < 0 ||
+            static_cast<std::size_t>(at) + clip.size() > std::min(recorded.size(), right.size())) {
+            return "the recording ends before the clip: heard from " + std::to_string(got.first) +
+                   ", placed at " + std::to_string(at) + ", " + std::to_string(clip.size()) +
+                   " samples long, " + std::to_string(recorded.size()) + " recorded";
+        }
+        const std::size_t window = samplesFor(1ms);
+        // Whether the pilot tone sounds in the millisecond at `i` of the clip.
+        auto pilotThere = [&](std::size_t i) {
+            double level = 0.0;
+            for (std::size_t j = static_cast<std::size_t>(at) + i; j < at + i + window; ++j) {
+                const double p = (right[j] - recorded[j]) / 32768.0;
+                level += p * p;
+            }
+            return std::sqrt(level / static_cast<double>(window)) >
+                   sound_test::PilotTone::kLevel / std::sqrt(2.0) / 2;
+        };
+        std::string wrong;
+        bool allDropped = true;
+        const long late = static_cast<long>(got.first) - (at + static_cast<long>(want.first));
+        if (late > 1) {
+            wrong = "the clip's first " +
+                    std::to_string(static_cast<double>(late) * 1000.0 / kRecordRate) +
+                    " ms were not heard; ";
+            const std::size_t head = want.first - std::min<std::size_t>(want.first, window);
+            allDropped = !pilotThere(head) || !pilotThere(head + window);
+        }
+        int bad = 0;
+        for (std::size_t i = 0; i + window <= clip.size(); i += window) {
+            double level = 0.0;
+            double error = 0.0;
+            for (std::size_t j = i; j < i + window; ++j) {
+                const double x = recorded[static_cast<std::size_t>(at) + j] / 32768.0;
+                level += double{clip[j]} * clip[j];
+                error += (x - clip[j]) * (x - clip[j]);
+            }
+            level = std::sqrt(level / static_cast<double>(window));
+            error = std::sqrt(error / static_cast<double>(window));
+            // 0.003: 8-bit clips carry about that much noise of their own.
+            if (error > 0.5 * level + 0.003) {
+                if (++bad <= 5) {
+                    wrong += (bad == 1 ? "milliseconds unlike the clip, the first at ms " : " ") +
+                             std::to_string(i * 1000 / kRecordRate);
+                }
+                allDropped = allDropped && !pilotThere(i);
+            }
+        }
+        serverDropped = !wrong.empty() && allDropped;
+        return wrong;
+    }
+
+    // Plays the pilot tone from now on and waits until it is heard.
+    void startPilot() {
+        pilot_ = std::make_unique<sound_test::PilotTone>(90s);
+        const auto right = [this] { return recorder_.right(); };
+        ASSERT_TRUE(recorder_.waitFor(
+            [&](const std::vector<std::int16_t>& left) {
+                const auto r = right();
+                const std::size_t n = std::min(left.size(), r.size());
+                return n > samplesFor(20ms) &&
+                       !pilotDropped(left, r, n - samplesFor(20ms), samplesFor(20ms), 0);
+            },
+            10s))
+            << "the pilot tone was not heard";
+    }
+
+    // Whether the pilot tone (the right channel less the left) is missing from the `length`
+    // samples at `at` of the recording; `offset` is where `left` starts in it.
+    static bool pilotDropped(const std::vector<std::int16_t>& left,
+                             const std::vector<std::int16_t>& right, std::size_t at,
+                             std::size_t length, std::size_t offset) {
+        if (at < offset || at - offset + length > left.size() || at + length > right.size()) {
+            return false;
+        }
+        double level = 0.0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const double p = (right[at + i] - left[at - offset + i]) / 32768.0;
+            level += p * p;
+        }
+        return std::sqrt(level / static_cast<double>(length)) <
+               sound_test::PilotTone::kLevel / std::sqrt(2.0) / 2;
+    }
+    bool pilotDropped(const std::vector<std::int16_t>& recorded,
+                      const std::vector<std::int16_t>& right, std::size_t at,
+                      std::size_t length) const {
+        return pilotDropped(recorded, right, at, length, mark_);
+    }
+
     // Compares the recording with the reference mix, aligned at the first loud sample: the
     // whole, and the part from `tail` on (relative to the first cue's start).
-    static void expectMatches(const std::vector<std::int16_t>& recorded,
-                              const std::vector<float>& reference,
-                              std::chrono::milliseconds tail = 0ms) {
+    void expectMatches(const std::vector<std::int16_t>& recorded,
+                       const std::vector<float>& reference, std::chrono::milliseconds tail = 0ms) {
         const auto got = sound_test::loudSpan(recorded, kThreshold);
         const auto want = loudSpan(reference);
         ASSERT_FALSE(got.empty()) << "nothing was heard";
@@ -193,11 +334,16 @@ protected:
         // No gap of silence where the clip sounds: every 5 ms frame whose reference and both
         // neighbours are clearly audible is heard at a third of its level or more. (A stream
         // that runs dry under load plays silence there and goes on late, or skips.)
+        // Where the pilot tone plays, a frame it drops out of too is the server's own dropout.
         const auto want5 = envelope(reference);
         const auto got5 = envelope(rec);
+        const auto right = recorder_.right();
+        const std::size_t base = mark_ + got.first - std::min(got.first, want.first);
+        const std::size_t frame = samplesFor(5ms);
         for (std::size_t i = 1; i + 1 < want5.size() && i < got5.size(); ++i) {
             const double level = std::min({want5[i - 1], want5[i], want5[i + 1]});
-            if (level > 0.02 && got5[i] < level / 3) {
+            if (level > 0.02 && got5[i] < level / 3 &&
+                !(pilot_ && pilotDropped(recorded, right, base + i * frame, frame))) {
                 ADD_FAILURE() << "a gap of silence at " << i * 5 << " ms into the sound";
                 break;
             }
@@ -211,19 +357,21 @@ protected:
         }
     }
 
-    static sound_test::PulseServer* server_;
     static QCoreApplication* app_;
+    // Made first and gone last: the recorder and the sound system are its clients.
+    std::unique_ptr<sound_test::PulseServer> server_;
     sound_test::MonitorRecorder recorder_;
+    std::unique_ptr<sound_test::PilotTone> pilot_; // where a test tells the server's dropouts
     std::unique_ptr<sound::SoundSystem> sound_;
     std::size_t mark_ = 0;
 };
 
-sound_test::PulseServer* PlaybackTest::server_ = nullptr;
 QCoreApplication* PlaybackTest::app_ = nullptr;
 
 // Guards against a cue that is cut short, stretched (a wrong rate), silent or distorted on
 // its way to the audio server.
-TEST_F(PlaybackTest, EachCueIsHeardForItsDuration) {
+TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
+    startPilot();
     for (int i = 0; i < engine::kSoundCueCount; ++i) {
         const auto cue = static_cast<SoundCue>(i);
         SCOPED_TRACE(testing_support::cueName(cue));
@@ -233,9 +381,77 @@ TEST_F(PlaybackTest, EachCueIsHeardForItsDuration) {
     }
 }
 
+// Guards against a cue whose head is lost or which has a hole: a cue started in sound already
+// queued at the server must land where the server has not yet read, whole, and a stream that
+// runs dry plays silence inside a cue. Each cue is compared sample by sample with its clip:
+// the first cue after start, each cue after a quiet second (the stream paused) and right
+// after another (the stream running). A moment the server itself failed to play (on a busy
+// machine PipeWire's graph misses a cycle now and then, for every client alike) is told by the
+// pilot tone beside the cues dropping out with it; such a cue is played again, up to twice.
+TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
+    startPilot();
+    enum class When { FirstAfterStart, AfterQuiet, Warm };
+    struct Case {
+        SoundCue cue;
+        When when;
+    };
+    std::vector<Case> cases = {{SoundCue::Hover, When::FirstAfterStart}};
+    for (int i = 0; i < engine::kSoundCueCount; ++i) {
+        cases.push_back({static_cast<SoundCue>(i), When::AfterQuiet});
+        cases.push_back({static_cast<SoundCue>(i), When::Warm});
+    }
+    // Plays the cue and waits until the whole clip and a little more has been recorded from
+    // its first sound on; returns where the recording stood when it was asked for.
+    auto play = [this](SoundCue cue) {
+        const std::size_t from = recorder_.size();
+        sound_->playCue(cue);
+        const std::size_t length = referenceMix({{cue, 0ms}}).size() + samplesFor(100ms);
+        recorder_.waitFor(
+            [from, length](const std::vector<std::int16_t>& s) {
+                const auto span = sound_test::loudSpan(s, kThreshold, from);
+                return !span.empty() && s.size() >= span.first + length;
+            },
+            10s);
+        return from;
+    };
+    constexpr int kTries = 3;
+    int replayed = 0;
+    for (const Case& c : cases) {
+        const char* when = c.when == When::FirstAfterStart ? "first after start"
+                           : c.when == When::AfterQuiet    ? "after quiet"
+                                                           : "warm";
+        SCOPED_TRACE(std::string(testing_support::cueName(c.cue)) + " " + when);
+        std::string wrong;
+        bool serverDropped = true;
+        for (int t = 0; t < kTries && serverDropped; ++t) {
+            if (t > 0) {
+                ++replayed;
+                std::printf("%s %s: the server dropped out (%s); played again\n",
+                            testing_support::cueName(c.cue), when, wrong.c_str());
+            }
+            if (c.when == When::FirstAfterStart && t > 0) {
+                startSound();
+            } else if (c.when == When::AfterQuiet) {
+                waitQuiet(1000ms);
+            } else if (c.when == When::Warm) {
+                if (t > 0) {
+                    play(SoundCue::Click); // the stream running again
+                }
+                waitQuiet(60ms);
+            }
+            const std::size_t from = play(c.cue);
+            wrong = compareWhole(recorder_.samples(), recorder_.right(), from,
+                                 referenceMix({{c.cue, 0ms}}), serverDropped);
+        }
+        EXPECT_EQ(wrong, "");
+    }
+    std::printf("cues played again after the server's own dropouts: %d\n", replayed);
+}
+
 // Guards against a new cue stopping one still sounding, the same clip above all (the way
 // QSoundEffect restarts a playing effect).
-TEST_F(PlaybackTest, OverlappingCuesAreBothHeard) {
+TEST_P(PlaybackTest, OverlappingCuesAreBothHeard) {
+    startPilot();
     struct Case {
         SoundCue first;
         SoundCue second;
@@ -268,7 +484,8 @@ TEST_F(PlaybackTest, OverlappingCuesAreBothHeard) {
 
 // Guards against cues leaking through quiet mode, and against the replay's victory being
 // silenced by it: the rules drive the real sound path through the gate.
-TEST_F(PlaybackTest, QuietModeSilencesAllButTheReplaysVictory) {
+TEST_P(PlaybackTest, QuietModeSilencesAllButTheReplaysVictory) {
+    startPilot();
     testing_support::FakeClock clock;
     SoundingView view(*sound_);
     engine::Game game(view, clock);
@@ -309,7 +526,7 @@ TEST_F(PlaybackTest, QuietModeSilencesAllButTheReplaysVictory) {
 
 // Guards against a stream, timer or thread left busy once the sound has ended: an idle game
 // must keep no running stream at the server and use no processor time.
-TEST_F(PlaybackTest, NothingRunsOnceTheSoundHasEnded) {
+TEST_P(PlaybackTest, NothingRunsOnceTheSoundHasEnded) {
     sound_->playCue(SoundCue::Click);
     recordUntilQuiet(3s);
     // Every stream of this process's is corked (paused) or gone.
@@ -342,20 +559,10 @@ TEST_F(PlaybackTest, NothingRunsOnceTheSoundHasEnded) {
 // than a plain client's 10 ms stream on the same server (the floor) while sound is playing or
 // has just played, and at most 25 ms more after a quiet second. Medians of eight, so that one
 // late wake-up of a busy machine decides nothing.
-TEST_F(PlaybackTest, CuesSoundWithinMillisecondsOfTheFloor) {
+TEST_P(PlaybackTest, CuesSoundWithinMillisecondsOfTheFloor) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
-    };
-    // Waits until the recording has been silent for `quiet` (after anything it heard).
-    auto waitQuiet = [this](std::chrono::milliseconds quiet) {
-        const std::size_t from = recorder_.size();
-        recorder_.waitFor(
-            [from, quiet](const std::vector<std::int16_t>& s) {
-                const auto span = sound_test::loudSpan(s, kThreshold, from);
-                return s.size() >= (span.empty() ? from : span.last) + samplesFor(quiet);
-            },
-            10s);
     };
     // The delay from `ask` (which asks for a sound and says when) to its first loud sample.
     auto delay = [&](const std::function<Clock::time_point()>& ask) {
@@ -413,5 +620,8 @@ TEST_F(PlaybackTest, CuesSoundWithinMillisecondsOfTheFloor) {
     EXPECT_LE(median(warm), f + 10.0) << "warm cues: " << show(warm) << "floor: " << show(floor);
     EXPECT_LE(median(cold), f + 25.0) << "cold cues: " << show(cold) << "floor: " << show(floor);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, PlaybackTest, testing::ValuesIn(sound_test::kServerKinds),
+                         [](const auto& server) { return sound_test::serverName(server.param); });
 
 } // namespace

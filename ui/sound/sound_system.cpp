@@ -18,6 +18,7 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,6 +83,8 @@ constexpr std::size_t frames(int ms) {
 // - the stream is paused (corked) once kIdleTailMs of silence has followed the last clip.
 constexpr int kTargetMs = 500;
 constexpr int kRequestMs = 25;
+// On PipeWire's PulseAudio service (see openStream).
+constexpr int kPipeWireRequestMs = 10;
 constexpr int kMarginMs = 2;
 constexpr int kIdleTailMs = kTargetMs + 100;
 // How old the server's last reading of its read position may grow while the stream runs.
@@ -243,7 +247,8 @@ private:
         }
         if (!context_) {
             connect();
-        } else if (pa_context_get_state(context_) == PA_CONTEXT_READY && !stream_) {
+        } else if (pa_context_get_state(context_) == PA_CONTEXT_READY && !stream_ &&
+                   !serverAsked_) {
             openStream();
         } else {
             startWaiting();
@@ -275,7 +280,14 @@ private:
         auto* o = static_cast<PulseOutput*>(self);
         switch (pa_context_get_state(c)) {
         case PA_CONTEXT_READY:
-            o->openStream();
+            // Which server it is decides the stream's request size: asked once, before the
+            // stream is opened, long before the first cue.
+            if (pa_operation* op = pa_context_get_server_info(c, &PulseOutput::onServerInfo, o)) {
+                o->serverAsked_ = true;
+                pa_operation_unref(op);
+            } else {
+                o->openStream();
+            }
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
@@ -288,7 +300,22 @@ private:
         }
     }
 
+    static void onServerInfo(pa_context* c, const pa_server_info* info, void* self) {
+        auto* o = static_cast<PulseOutput*>(self);
+        if (c != o->context_) {
+            return;
+        }
+        o->serverAsked_ = false;
+        // PipeWire's service names itself "PulseAudio (on PipeWire x.y.z)".
+        o->onPipeWire_ =
+            info && info->server_name && std::strstr(info->server_name, "PipeWire") != nullptr;
+        if (!o->stream_) {
+            o->openStream();
+        }
+    }
+
     void disconnect() {
+        serverAsked_ = false;
         closeStream();
         if (context_) {
             pa_context_set_state_callback(context_, nullptr, nullptr);
@@ -313,13 +340,32 @@ private:
         }
         pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
         pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
+        // The request size differs by server. PipeWire's PulseAudio service honours
+        // PA_SEEK_RELATIVE_ON_READ as PulseAudio does, but pulls a stream one graph cycle at a
+        // time and rewrites nothing already pulled, so a cue waits for the next cycle there; and
+        // with PA_STREAM_EARLY_REQUESTS it takes the request size as the stream's latency, the
+        // graph running at the smallest latency of its running streams rounded down to a power
+        // of two. With 25 ms requests that is 1,024 samples at 48 kHz, and a cue was heard two
+        // such cycles after it was asked for, well behind a plain client's 10 ms stream (see the
+        // benchmark figures, measured with a recorder that does not set the graph's size).
+        // With 10 ms requests the graph runs at 256 samples while anything sounds and at no
+        // cost once the stream is corked (a corked stream asks nothing of the graph), and the
+        // thread wakes every 10 ms while anything sounds. 20 ms requests (a 512-sample graph)
+        // kept warm cues ahead of the plain client on PipeWire 0.3 but not on 1.4, whose plain
+        // client is faster.
+        // A cue after quiet waits there for the corked stream to join the graph again, about
+        // two cycles of the size the graph runs at meanwhile, which no request size shortened.
+        // PulseAudio rewrites what it has not played yet, so there the cue's place does not
+        // depend on the request size, and 25 ms requests keep its wake-ups few.
+        //
         // prebuf 0: the stream plays whatever is there and never waits to refill, so a late
         // write shortens nothing that comes after it.
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength = static_cast<std::uint32_t>(frames(kTargetMs) * kBytesPerFrame);
         attr.prebuf = 0;
-        attr.minreq = static_cast<std::uint32_t>(frames(kRequestMs) * kBytesPerFrame);
+        attr.minreq = static_cast<std::uint32_t>(
+            frames(onPipeWire_ ? kPipeWireRequestMs : kRequestMs) * kBytesPerFrame);
         attr.fragsize = static_cast<std::uint32_t>(-1);
         corked_ = true;
         streamReady_ = false;
@@ -601,6 +647,8 @@ private:
     // Everything below belongs to the loop's thread.
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
+    bool serverAsked_ = false; // the server's name is asked for; the stream waits for it
+    bool onPipeWire_ = false;
     bool streamReady_ = false;
     bool corked_ = true;
     bool timingAsked_ = false;

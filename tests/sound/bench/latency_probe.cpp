@@ -1,15 +1,17 @@
 // Measures, from outside a program, the delay from a pointer entering one of its first two
 // tiles to the first loud sample of the cue at the audio server's sink.
 //
-//   latency_probe EVENTS COMMAND [ARG...]
+//   latency_probe [--server=pulseaudio|pipewire] EVENTS COMMAND [ARG...]
 //
-// Starts a private PulseAudio server with a null sink and records its monitor in 2 ms
-// fragments, time-stamping each on arrival; starts COMMAND on the current X display (run it on
-// one without a window manager: its first mapped top-level window is taken as the program's)
-// with that server; waits for the window and 2 s more; then moves the pointer with XTest onto
-// the tile at (25, 25) or (75, 25) of the window, in turn, and times the first sample at or
-// above -40 dBFS after each move. EVENTS moves after 1.5 s of silence ("cold"), then EVENTS
-// moves 100 ms after the last cue was heard to its end ("warm"). Prints
+// Starts a private audio server with a null sink (PulseAudio by default, or PipeWire with its
+// PulseAudio service) and records its monitor, time-stamping each fragment on arrival: in 2 ms
+// fragments on PulseAudio; on PipeWire the recorder gets no less than the graph's default
+// 1024-sample quantum, so that it never sets the graph's size for the program; starts COMMAND on
+// the current X display (run it on one without a window manager: its first mapped top-level window
+// is taken as the program's) with that server; waits for the window and 2 s more; then moves the
+// pointer with XTest onto the tile at (25, 25) or (75, 25) of the window, in turn, and times the
+// first sample at or above -40 dBFS after each move. EVENTS moves after 1.5 s of silence ("cold"),
+// then EVENTS moves 100 ms after the last cue was heard to its end ("warm"). Prints
 // "cold_ms=a,b,... warm_ms=a,b,..."; a cue not heard within 2 s counts as 2000.
 #include "pulse_server.h"
 
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -62,8 +65,20 @@ std::string joined(const std::vector<double>& v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    auto kind = sound_test::ServerKind::PulseAudio;
+    if (argc > 1 && std::string_view(argv[1]).starts_with("--server=")) {
+        const auto named = sound_test::serverKindNamed(std::string_view(argv[1]).substr(9));
+        if (!named) {
+            std::fprintf(stderr, "unknown server: %s\n", argv[1] + 9);
+            return 2;
+        }
+        kind = *named;
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s EVENTS COMMAND [ARG...]\n", argv[0]);
+        std::fprintf(stderr, "usage: latency_probe [--server=pulseaudio|pipewire] EVENTS COMMAND "
+                             "[ARG...]\n");
         return 2;
     }
     const int events = std::atoi(argv[1]);
@@ -83,9 +98,10 @@ int main(int argc, char** argv) {
     XSelectInput(dpy, root, SubstructureNotifyMask);
     XSync(dpy, False);
 
-    sound_test::PulseServer server;
+    sound_test::PulseServer server(kind);
     if (!server.running()) {
-        std::fprintf(stderr, "no private PulseAudio server: %s\n", server.error().c_str());
+        std::fprintf(stderr, "no private %s server: %s\n", sound_test::serverName(kind),
+                     server.error().c_str());
         return 1;
     }
     sound_test::MonitorRecorder rec;
