@@ -129,6 +129,8 @@ TEST_F(WindowTest, AHintBlinksALegalMoveSilentlyAndChangesNothing) {
 // reason and the way back, while "finish" plays nothing.
 TEST_F(WindowTest, APairOfOneHundredEarlyMakesBothCommandsSayTheGameIsLost) {
     allowSlowSearches(*window);
+    // The warning after the move says the same in its own time; here the commands alone speak.
+    window->advisor().setLossWarning(false);
     click(10);
     click(90);
     ASSERT_EQ(tile(100), nullptr);
