@@ -3,6 +3,7 @@
 //   solver_cli solve [FILE] [--budget-ms N] [--seed S]   a position or a step script (stdin: -)
 //   solver_cli figures [--budget-ms N] [--positions N] [--starts N] [--hint-games N]
 //                      [--any-removal]   (random walks may also pair tiles adding up to 100)
+//   solver_cli lines [--positions N] [--nodes N]         finishing lines from walks' positions
 //   solver_cli position K SEED                           prints the position of a random walk
 // A position file has ten lines of ten numbers (0 = empty cell) and may end with "rest N";
 // a step script has lines "a,b" played from the fresh board.
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,6 +201,7 @@ struct Options {
     int hintGames = 3;
     std::uint64_t seed = 1;
     bool anyRemoval = false;
+    std::uint64_t lineNodes = 5'000'000;
 };
 
 solver::Budget budgetOf(const Options& o) {
@@ -206,6 +209,65 @@ solver::Budget budgetOf(const Options& o) {
     b.time = std::chrono::milliseconds(o.budgetMs);
     b.seed = o.seed;
     return b;
+}
+
+// The shape of the finishing lines from the positions after k random moves, under a node budget
+// (so the same on any machine): moves per tile cleared (the fewest possible is one less than the
+// tiles, the last pair clearing two), the swaps that remove nothing, the longest run of them,
+// and lines that come back to a position they passed.
+void finishingLines(const Options& o) {
+    solver::Budget budget;
+    budget.time = std::chrono::hours(1);
+    budget.nodes = o.lineNodes;
+    budget.seed = o.seed;
+    for (const int k : {30, 50, 70}) {
+        std::size_t won = 0;
+        std::size_t moves = 0;
+        std::size_t tiles = 0;
+        std::size_t swaps = 0;
+        std::size_t longestRun = 0;
+        std::size_t revisiting = 0;
+        std::uint64_t walkSeed = 1000u * static_cast<std::uint64_t>(k);
+        const std::uint64_t firstSeed = walkSeed + 1;
+        for (int made = 0; made < o.positions;) {
+            Position p;
+            if (!randomWalk(k, ++walkSeed, o.anyRemoval, p)) {
+                continue;
+            }
+            ++made;
+            const Answer a = solver::solve(p, budget);
+            if (a.verdict != Verdict::Winnable) {
+                continue;
+            }
+            ++won;
+            moves += a.line.size();
+            tiles += static_cast<std::size_t>(p.tileCount());
+            const std::vector<Position> along = solver::positionsAlong(p, a.line);
+            std::set<std::pair<std::array<std::uint8_t, 100>, int>> seen;
+            bool again = false;
+            std::size_t run = 0;
+            for (std::size_t i = 0; i < along.size(); ++i) {
+                again = !seen.insert({along[i].cells, along[i].hundredRest}).second || again;
+                const bool removes =
+                    i + 1 < along.size() && along[i + 1].tileCount() < along[i].tileCount();
+                if (i + 1 < along.size() && !removes) {
+                    ++swaps;
+                    longestRun = std::max(longestRun, ++run);
+                } else {
+                    run = 0;
+                }
+            }
+            revisiting += again ? 1 : 0;
+        }
+        std::printf("finishing lines k=%d walk seeds %llu..%llu, %llu nodes each: %zu won, "
+                    "%.3f moves per tile cleared (%zu moves, %zu tiles), %zu swaps that remove "
+                    "nothing, longest run of them %zu, lines passing a position twice %zu\n",
+                    k, static_cast<unsigned long long>(firstSeed),
+                    static_cast<unsigned long long>(walkSeed),
+                    static_cast<unsigned long long>(o.lineNodes), won,
+                    tiles == 0 ? 0.0 : static_cast<double>(moves) / static_cast<double>(tiles),
+                    moves, tiles, swaps, longestRun, revisiting);
+    }
 }
 
 int figures(const Options& o) {
@@ -276,6 +338,10 @@ int figures(const Options& o) {
             }
         }
         std::printf("\n");
+    }
+
+    if (o.positions > 0) {
+        finishingLines(o);
     }
 
     // A hint at every step of the solver's own line, solved afresh each time.
@@ -357,6 +423,8 @@ int main(int argc, char** argv) {
             o.hintGames = static_cast<int>(next());
         } else if (args[i] == "--any-removal") {
             o.anyRemoval = true;
+        } else if (args[i] == "--nodes") {
+            o.lineNodes = static_cast<std::uint64_t>(next());
         } else if (args[i] == "--seed") {
             o.seed = static_cast<std::uint64_t>(next());
         } else {
@@ -365,6 +433,10 @@ int main(int argc, char** argv) {
     }
     if (!rest.empty() && rest[0] == "figures") {
         return figures(o);
+    }
+    if (!rest.empty() && rest[0] == "lines") {
+        finishingLines(o);
+        return 0;
     }
     if (!rest.empty() && rest[0] == "solve") {
         return solveOne(rest.size() > 1 ? rest[1] : "-", o);
@@ -378,7 +450,7 @@ int main(int argc, char** argv) {
         printPosition(p);
         return 0;
     }
-    std::fprintf(stderr,
-                 "usage: solver_cli solve [FILE|-] | figures | position K SEED [options]\n");
+    std::fprintf(
+        stderr, "usage: solver_cli solve [FILE|-] | figures | lines | position K SEED [options]\n");
     return 2;
 }
