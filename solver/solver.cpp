@@ -7,6 +7,7 @@
 
 #include "facts.h"
 #include "relaxed.h"
+#include "tidy.h"
 
 #include <algorithm>
 #include <bitset>
@@ -24,7 +25,6 @@ namespace solver {
 namespace {
 
 constexpr std::uint8_t kAbsent = 255;
-
 
 using detail::luby;
 using detail::splitMix;
@@ -917,16 +917,16 @@ private:
 // ---- Routed search --------------------------------------------------------------------------
 
 // Search settings, chosen by measurement (the benchmark's positions after k random moves).
-constexpr std::uint64_t kRoutedRestartNodes = 600; // a restart with new ties (Luby's lengths)
-constexpr double kRoutedShare = 0.5;               // it stops with half of the budget left
-constexpr int kRouteSwaps = 6;                     // the longest path of free swaps tried
-constexpr std::int64_t kRoutePenalty = 1'500;      // a pair that must be brought together first
-constexpr int kPlanTiles = 30;                     // the relaxed game's search, at most this many
-constexpr std::uint64_t kPlanNodes = 20'000;       // tiles, for this many nodes,
-constexpr std::size_t kPlanBytes = 8u << 20;       // and this much memory
-constexpr int kPlanTries = 16;                     // tries to build a plan backwards
-constexpr std::size_t kLookAhead = 8;              // later removals a plan may take first
-constexpr int kRoutedEndgame = 8;                  // tiles left to the small complete search,
+constexpr std::uint64_t kRoutedRestartNodes = 600;  // a restart with new ties (Luby's lengths)
+constexpr double kRoutedShare = 0.5;                // it stops with half of the budget left
+constexpr int kRouteSwaps = 6;                      // the longest path of free swaps tried
+constexpr std::int64_t kRoutePenalty = 1'500;       // a pair that must be brought together first
+constexpr int kPlanTiles = 30;                      // the relaxed game's search, at most this many
+constexpr std::uint64_t kPlanNodes = 20'000;        // tiles, for this many nodes,
+constexpr std::size_t kPlanBytes = 8u << 20;        // and this much memory
+constexpr int kPlanTries = 16;                      // tries to build a plan backwards
+constexpr std::size_t kLookAhead = 8;               // later removals a plan may take first
+constexpr int kRoutedEndgame = 8;                   // tiles left to the small complete search,
 constexpr std::uint64_t kRoutedEndgameNodes = 2000; // for this many nodes per pass
 
 // A depth-first search over removals by any two tiles of one component, not only two that share
@@ -972,9 +972,7 @@ public:
 private:
     static bool sameLine(int a, int b) { return a / 10 == b / 10 || a % 10 == b % 10; }
 
-    bool free(int a, int b) const {
-        return a != 100 && b != 100 && !s_.has(resultOf(a, b));
-    }
+    bool free(int a, int b) const { return a != 100 && b != 100 && !s_.has(resultOf(a, b)); }
 
     // The set of tiles, the occupied cells, the rest and the pair aimed at.
     std::uint64_t key() const {
@@ -1008,8 +1006,9 @@ private:
             }
             const int other = mover == p ? q : p;
             const int goal = s_.cellOf(other);
-            const int length = shortestPath(mover, other, other, bestLength - 1,
-                                            [&](int to) { return sameLine(to, goal); }, path);
+            const int length = shortestPath(
+                mover, other, other, bestLength - 1, [&](int to) { return sameLine(to, goal); },
+                path);
             if (length > 0 && length < bestLength) {
                 bestLength = length;
                 bestMover = mover;
@@ -1286,8 +1285,8 @@ private:
             return;
         }
         std::array<std::uint8_t, 100> path{};
-        const int length =
-            shortestPath(x, p, q, kRouteSwaps, [&](int to) { return !splits(to); }, path);
+        const int length = shortestPath(
+            x, p, q, kRouteSwaps, [&](int to) { return !splits(to); }, path);
         walk(x, path, length, done, line);
     }
 
@@ -1340,7 +1339,8 @@ private:
     // up to z.
     bool makeable(int z, int without) const {
         bool found = false;
-        forEachPairMaking(z, [&](int p, int q) { found = found || (p != without && q != without); });
+        forEachPairMaking(z,
+                          [&](int p, int q) { found = found || (p != without && q != without); });
         return found;
     }
 
@@ -1469,10 +1469,15 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         return a;
     };
     auto winning = [&](std::vector<Move>& line) {
-        // A line is reported only once the game's own rules have played it to the final pair.
-        if (!lineWins(position, line)) {
+        // Loops and swaps that nothing needs are cut from the line; it is reported only once
+        // the game's own rules have played it to the final pair.
+        if (std::vector<Move> tidy = detail::tidyLine(position, line); lineWins(position, tidy)) {
+            line = std::move(tidy);
+        } else if (!lineWins(position, line)) {
             assert(!"the solver found a line that the rules do not win");
             return false;
+        } else {
+            assert(!"tidying a winning line lost the win");
         }
         answer.verdict = Verdict::Winnable;
         answer.line = std::move(line);
