@@ -5,6 +5,7 @@
 // included) that proves a position lost when it runs out of positions.
 #include "solver.h"
 
+#include "endgame.h"
 #include "facts.h"
 #include "relaxed.h"
 #include "tidy.h"
@@ -1497,6 +1498,29 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         answer.reason = a.reason;
         answer.tile = a.tile;
         return finish(answer);
+    }
+
+    if (position.tileCount() <= detail::kEndgameSearchTiles) {
+        // Few tiles: the endgame search decides, unless it runs out of memory or budget.
+        const std::function<bool()> spent = [&] { return limits.spent(); };
+        std::vector<Move> endLine;
+        switch (detail::solveEndgame(position, spent, kExactBytes, kRelaxedNodes, endLine)) {
+        case detail::EndgameResult::Won:
+            if (winning(endLine)) {
+                return finish(answer);
+            }
+            break;
+        case detail::EndgameResult::Lost:
+            answer.verdict = Verdict::Lost;
+            answer.reason = Reason::NoWinningLine;
+            return finish(answer);
+        case detail::EndgameResult::NoRemovalOrder:
+            answer.verdict = Verdict::Lost;
+            answer.reason = Reason::NoRemovalOrder;
+            return finish(answer);
+        case detail::EndgameResult::GaveUp:
+            break;
+        }
     }
 
     int relaxedPair = 0; // the relaxed game's final pair, once it has been played

@@ -3,6 +3,7 @@
 // the budget.
 #include "solver/solver.h"
 
+#include "solver/endgame.h"
 #include "solver/facts.h"
 #include "solver/relaxed.h"
 #include "solver/tidy.h"
@@ -543,6 +544,108 @@ TEST(SolverFacts, SmallPositionsAgreeWithExhaustiveSearch) {
     EXPECT_GT((seenAnswers[{Verdict::Lost, Reason::NoWinningLine}]), 0);
     EXPECT_GT((seenAnswers[{Verdict::Lost, Reason::HundredRemoved}]), 0);
     EXPECT_GT((seenAnswers[{Verdict::Lost, Reason::NoFinishingPair}]), 0);
+}
+
+// The position with its rows and its columns reordered, and rows and columns exchanged when
+// `exchange` is set: the same game, cell for cell.
+Position rearranged(const Position& p, const std::array<int, 10>& rows,
+                    const std::array<int, 10>& columns, bool exchange) {
+    Position q = p;
+    q.cells.fill(0);
+    for (int c = 0; c < 100; ++c) {
+        const int row = rows[static_cast<std::size_t>(c / 10)];
+        const int column = columns[static_cast<std::size_t>(c % 10)];
+        const int to = exchange ? column * 10 + row : row * 10 + column;
+        q.cells[static_cast<std::size_t>(to)] = p.cells[static_cast<std::size_t>(c)];
+    }
+    return q;
+}
+
+// Guards against: the endgame search calling a winnable position lost (a pruning that is not
+// sound, a key that merges two positions which are not the same game) or missing a win. Random
+// small positions are settled by searching every line through the rules and compared, and so is
+// each one with its rows and columns reordered and exchanged, which must get the same answer.
+TEST(SolverEndgame, AgreesWithExhaustiveSearch) {
+    const std::uint64_t seed = 20261213;
+    std::mt19937_64 rng(seed);
+    std::map<solver::detail::EndgameResult, int> results;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
+        Position p;
+        p.cells.fill(0);
+        // Built backwards from a game's end, so that many can be won: the last three tiles, the
+        // fourth-last (taken by tile 100), then tiles that two tiles already there add up to.
+        const int b = static_cast<int>(1 + rng() % 49);
+        std::vector<int> tiles = {100, b, 100 - b};
+        const auto absent = [&](int t) {
+            return t != 0 && std::find(tiles.begin(), tiles.end(), t) == tiles.end();
+        };
+        int fourth = 0;
+        do {
+            fourth = static_cast<int>(1 + rng() % 99);
+        } while (!absent(fourth));
+        tiles.push_back(fourth);
+        const std::size_t size = 5 + rng() % 3;
+        while (tiles.size() < size) {
+            const int x = tiles[1 + rng() % (tiles.size() - 1)];
+            const int y = tiles[1 + rng() % (tiles.size() - 1)];
+            if (x != y && absent((x + y) % 100)) {
+                tiles.push_back((x + y) % 100);
+            }
+        }
+        for (const int tile : tiles) {
+            int cell = 0;
+            do {
+                cell = static_cast<int>(rng() % 4) * 10 + static_cast<int>(rng() % 4);
+            } while (p.cells[static_cast<std::size_t>(cell)] != 0);
+            p.cells[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(tile);
+        }
+        p.hundredRest = static_cast<int>(rng() % 4);
+        const bool winnable = winnableByExhaustion(p);
+        std::array<int, 10> rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        std::array<int, 10> columns = rows;
+        std::shuffle(rows.begin(), rows.end(), rng);
+        std::shuffle(columns.begin(), columns.end(), rng);
+        for (const Position& q : {p, rearranged(p, rows, columns, round % 2 == 0)}) {
+            std::vector<Move> line;
+            const auto r = solver::detail::solveEndgame(
+                q, [] { return false; }, 64u << 20, 100'000, line);
+            ASSERT_NE(r, solver::detail::EndgameResult::GaveUp);
+            EXPECT_EQ(r == solver::detail::EndgameResult::Won, winnable);
+            if (r == solver::detail::EndgameResult::Won) {
+                EXPECT_TRUE(solver::lineWins(q, line));
+            }
+            ++results[r];
+        }
+    }
+    // The corpus reaches wins and losses that only the search itself proves.
+    EXPECT_GT(results[solver::detail::EndgameResult::Won], 20);
+    EXPECT_GT(results[solver::detail::EndgameResult::Lost], 20);
+}
+
+// Guards against: the endgame search ignoring its budget, and the solver leaving a careful
+// player's endgame undecided. Positions after 86 removals of the random walks (14 tiles) are
+// answered within a node budget, every line played through the rules.
+TEST(SolverEndgame, DecidesEndgamesWithinItsBudget) {
+    int decided = 0;
+    int positions = 0;
+    for (std::uint64_t seed = 1; seed <= 40 && positions < 8; ++seed) {
+        SCOPED_TRACE("walk seed " + std::to_string(seed));
+        const Position p = randomWalk(86, seed);
+        if (p.tileCount() > solver::detail::kEndgameSearchTiles) {
+            continue; // the walk got stuck early
+        }
+        ++positions;
+        const Answer a = solver::solve(p, nodesOnly(1'000'000));
+        EXPECT_LE(a.nodes, 1'000'000u);
+        decided += a.verdict != Verdict::Unknown ? 1 : 0;
+        if (a.verdict == Verdict::Winnable) {
+            EXPECT_TRUE(solver::lineWins(p, a.line));
+            EXPECT_EQ(positionPassedTwice(p, a.line), -1);
+        }
+    }
+    EXPECT_GT(positions, 6);
+    EXPECT_EQ(decided, positions);
 }
 
 // Guards against: the same question with the same seed getting different answers.
