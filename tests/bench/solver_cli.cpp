@@ -447,6 +447,7 @@ bool carefulWalk(int tiles, bool resting, std::uint64_t seed, Position& out) {
 template <typename Make>
 void group(const Options& o, const char* name, std::uint64_t firstSeed, int count, Make make) {
     std::vector<double> byVerdict[3];
+    std::vector<std::uint64_t> unknown;
     std::uint64_t seed = firstSeed - 1;
     for (int made = 0; made < count;) {
         Position p;
@@ -460,6 +461,9 @@ void group(const Options& o, const char* name, std::uint64_t firstSeed, int coun
                         static_cast<unsigned long long>(seed));
         }
         byVerdict[static_cast<int>(a.verdict)].push_back(ms(a.elapsed));
+        if (a.verdict == Verdict::Unknown) {
+            unknown.push_back(seed);
+        }
     }
     std::printf("%s, walk seeds %llu..%llu:", name, static_cast<unsigned long long>(firstSeed),
                 static_cast<unsigned long long>(seed));
@@ -469,6 +473,10 @@ void group(const Options& o, const char* name, std::uint64_t firstSeed, int coun
                     verdictName(static_cast<Verdict>(v)),
                     100.0 * static_cast<double>(t.size()) / count, quantile(t, 0.5),
                     quantile(t, 0.95), v < 2 ? ";" : "");
+    }
+    std::printf("\n  unknown at seeds:");
+    for (const std::uint64_t u : unknown) {
+        std::printf(" %llu", static_cast<unsigned long long>(u));
     }
     std::printf("\n");
 }

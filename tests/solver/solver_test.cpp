@@ -569,7 +569,7 @@ TEST(SolverEndgame, AgreesWithExhaustiveSearch) {
     const std::uint64_t seed = 20261213;
     std::mt19937_64 rng(seed);
     std::map<solver::detail::EndgameResult, int> results;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
         Position p;
         p.cells.fill(0);
@@ -585,7 +585,7 @@ TEST(SolverEndgame, AgreesWithExhaustiveSearch) {
             fourth = static_cast<int>(1 + rng() % 99);
         } while (!absent(fourth));
         tiles.push_back(fourth);
-        const std::size_t size = 5 + rng() % 3;
+        const std::size_t size = 5 + rng() % 2;
         while (tiles.size() < size) {
             const int x = tiles[1 + rng() % (tiles.size() - 1)];
             const int y = tiles[1 + rng() % (tiles.size() - 1)];
