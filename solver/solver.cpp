@@ -1,8 +1,9 @@
-// The search for a winning line: a depth-first search that keeps a finishing reserve of
-// multiples of 10 aside, then a search that plays plans of the game on the set of tiles with
-// pairs brought together by free swaps, then the relaxed game's search (whose loss proves the
-// position lost), a guided depth-first search with restarts, and a complete search (swaps
-// included) that proves a position lost when it runs out of positions.
+// The search for a winning line: on 16 tiles or fewer, the endgame search (endgame.cpp), which
+// decides the position unless its budget or memory runs out; then a depth-first search that
+// keeps a finishing reserve of multiples of 10 aside, then a search that plays plans of the game
+// on the set of tiles with pairs brought together by free swaps, then the relaxed game's search
+// (whose loss proves the position lost), a guided depth-first search with restarts, and a
+// complete search (swaps included) that proves a position lost when it runs out of positions.
 #include "solver.h"
 
 #include "endgame.h"
