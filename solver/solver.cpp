@@ -255,6 +255,7 @@ constexpr std::uint64_t kRelaxedNodes = 200'000;
 constexpr int kRelaxedTiles = 40;
 constexpr std::size_t kRelaxedBytes = 32u << 20;
 constexpr std::uint64_t kRootPassNodes = 200'000; // per limited pass of the root's complete search
+constexpr double kEndgameFirstShare = 0.95; // the endgame search's first pass stops at 95 % left
 
 // The player's moves from the state, best first. Moves that remove tile 100 before the last
 // three tiles are left out (they lose, see facts.cpp), and so are removals of the two tiles of
@@ -1501,27 +1502,35 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         return finish(answer);
     }
 
-    if (position.tileCount() <= detail::kEndgameSearchTiles) {
-        // Few tiles: the endgame search decides, unless it runs out of memory or budget.
-        const std::function<bool()> spent = [&] { return limits.spent(); };
+    // Few tiles: the endgame search decides, first within a share of the budget (most are
+    // settled in milliseconds), and after the routed search, which finds some wins sooner, with
+    // the rest. True when it answered.
+    const auto endgame = [&](double share) {
+        if (position.tileCount() > detail::kEndgameSearchTiles || limits.out()) {
+            return false;
+        }
+        const std::function<bool()> spent = [&] {
+            return limits.spent() || (share > 0 && limits.left() < share);
+        };
         std::vector<Move> endLine;
         switch (detail::solveEndgame(position, spent, kExactBytes, kRelaxedNodes, endLine)) {
         case detail::EndgameResult::Won:
-            if (winning(endLine)) {
-                return finish(answer);
-            }
-            break;
+            return winning(endLine);
         case detail::EndgameResult::Lost:
             answer.verdict = Verdict::Lost;
             answer.reason = Reason::NoWinningLine;
-            return finish(answer);
+            return true;
         case detail::EndgameResult::NoRemovalOrder:
             answer.verdict = Verdict::Lost;
             answer.reason = Reason::NoRemovalOrder;
-            return finish(answer);
+            return true;
         case detail::EndgameResult::GaveUp:
             break;
         }
+        return false;
+    };
+    if (endgame(kEndgameFirstShare)) {
+        return finish(answer);
     }
 
     int relaxedPair = 0; // the relaxed game's final pair, once it has been played
@@ -1573,6 +1582,9 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
                 break;
             }
         }
+    }
+    if (endgame(0.0)) {
+        return finish(answer);
     }
     // The game on the set of tiles alone: its loss is a proof, its win names a pair to aim at.
     // Above kRelaxedTiles tiles it has never settled anything within a second.
