@@ -255,7 +255,7 @@ constexpr std::uint64_t kRelaxedNodes = 200'000;
 constexpr int kRelaxedTiles = 40;
 constexpr std::size_t kRelaxedBytes = 32u << 20;
 constexpr std::uint64_t kRootPassNodes = 200'000; // per limited pass of the root's complete search
-constexpr double kEndgameFirstShare = 0.95; // the endgame search's first pass stops at 95 % left
+constexpr double kEndgameFirstShare = 0.98; // the endgame search's first pass stops at 98 % left
 
 // The player's moves from the state, best first. Moves that remove tile 100 before the last
 // three tiles are left out (they lose, see facts.cpp), and so are removals of the two tiles of
