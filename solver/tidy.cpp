@@ -72,9 +72,14 @@ struct Walk {
     bool samePosition(const Walk& o) const { return rest == o.rest && cell == o.cell; }
 };
 
-// Whether the moves from `from` on, played from `walk`, win with their last move.
-bool wins(Walk walk, const std::vector<Move>& line, std::size_t from) {
+// Whether the moves from `from` on, played from `walk`, win with their last move; false too when
+// `steps` (moves played, counted down) runs out first.
+bool wins(Walk walk, const std::vector<Move>& line, std::size_t from, std::size_t& steps) {
     for (std::size_t i = from; i < line.size(); ++i) {
+        if (steps == 0) {
+            return false;
+        }
+        --steps;
         const Step s = walk.play(line[i]);
         if (s == Step::Win) {
             return i + 1 == line.size();
@@ -87,8 +92,11 @@ bool wins(Walk walk, const std::vector<Move>& line, std::size_t from) {
 }
 
 // How many positions the search for a shorter run of swaps may look at: enough for every
-// arrangement of the last few tiles, and a bound on the time the tidying takes.
+// arrangement of the last few tiles; and, as a bound on the time one tidying takes, how many
+// positions all those searches may look at and how many moves the checks may play.
 constexpr std::size_t kShortcutPositions = 4'000;
+constexpr std::size_t kTidyPositions = 20'000;
+constexpr std::size_t kTidySteps = 2'000'000;
 // Runs are shortened with this many tiles or fewer: with more, a tile has so many swaps that the
 // search rarely looks past one swap within its positions, and the runs there come from routes
 // that are already shortest paths.
@@ -106,7 +114,8 @@ std::uint64_t hashOf(const Walk& w) {
 // from which line[next...] wins; false when none is found among kShortcutPositions positions
 // (breadth first, so the first found is a shortest).
 bool shorterRun(const Walk& from, const std::vector<Move>& line, std::size_t next,
-                std::size_t longest, std::vector<Move>& run) {
+                std::size_t longest, std::size_t& positions, std::size_t& steps,
+                std::vector<Move>& run) {
     struct Node {
         Walk walk;
         std::size_t parent;
@@ -149,7 +158,7 @@ bool shorterRun(const Walk& from, const std::vector<Move>& line, std::size_t nex
                 }
                 nodes.push_back({w, head, {p, q}, nodes[head].depth + 1});
                 seen.emplace(h, nodes.size() - 1);
-                if (wins(w, line, next)) {
+                if (wins(w, line, next, steps)) {
                     run.clear();
                     for (std::size_t at = nodes.size() - 1; at != 0; at = nodes[at].parent) {
                         run.push_back(nodes[at].move);
@@ -157,7 +166,7 @@ bool shorterRun(const Walk& from, const std::vector<Move>& line, std::size_t nex
                     std::reverse(run.begin(), run.end());
                     return true;
                 }
-                if (nodes.size() >= kShortcutPositions) {
+                if (nodes.size() >= kShortcutPositions || --positions == 0) {
                     return false;
                 }
             }
@@ -168,7 +177,9 @@ bool shorterRun(const Walk& from, const std::vector<Move>& line, std::size_t nex
 
 // The winning line with each run of two or more swaps that remove nothing replaced by a
 // shortest run that leads to a position from which the rest of the line still wins.
-std::vector<Move> shortenRuns(const Position& start, const std::vector<Move>& line) {
+std::vector<Move> shortenRuns(const Position& start, const std::vector<Move>& line,
+                              std::size_t& steps) {
+    std::size_t positions = kTidyPositions;
     std::vector<Move> out;
     std::vector<Move> run;
     Walk walk(start);
@@ -183,7 +194,8 @@ std::vector<Move> shortenRuns(const Position& start, const std::vector<Move>& li
             end = next;
             ++j;
         }
-        if (j - i >= 2 && walk.count <= kShortcutTiles && shorterRun(walk, line, j, j - i, run)) {
+        if (j - i >= 2 && walk.count <= kShortcutTiles && positions > 0 &&
+            shorterRun(walk, line, j, j - i, positions, steps, run)) {
             for (const Move m : run) {
                 walk.play(m);
                 out.push_back(m);
@@ -208,6 +220,7 @@ std::vector<Move> shortenRuns(const Position& start, const std::vector<Move>& li
 std::vector<Move> withoutLoops(const Position& start, const std::vector<Move>& line) {
     std::vector<Move> kept;
     std::vector<Walk> passed{Walk(start)}; // passed[i]: the position before kept[i]
+    std::vector<std::uint64_t> hashes{hashOf(passed[0])};
     Walk walk(start);
     for (const Move m : line) {
         const Step s = walk.play(m);
@@ -218,29 +231,35 @@ std::vector<Move> withoutLoops(const Position& start, const std::vector<Move>& l
         if (s == Step::Win) {
             break;
         }
-        const auto again = std::find_if(passed.begin(), passed.end(),
-                                        [&](const Walk& w) { return w.samePosition(walk); });
-        if (again != passed.end()) {
-            const auto i = static_cast<std::size_t>(again - passed.begin());
+        const std::uint64_t h = hashOf(walk);
+        std::size_t i = 0;
+        while (i < passed.size() && (hashes[i] != h || !passed[i].samePosition(walk))) {
+            ++i;
+        }
+        if (i < passed.size()) {
             kept.resize(i);
             passed.erase(passed.begin() + static_cast<std::ptrdiff_t>(i) + 1, passed.end());
+            hashes.resize(i + 1);
         } else {
             passed.push_back(walk);
+            hashes.push_back(h);
         }
     }
     return kept;
 }
 
 std::vector<Move> tidyLine(const Position& start, const std::vector<Move>& line) {
-    if (!wins(Walk(start), line, 0)) {
+    std::size_t unbounded = ~std::size_t{0};
+    if (!wins(Walk(start), line, 0, unbounded)) {
         return line;
     }
-    std::vector<Move> tidy = shortenRuns(start, withoutLoops(start, line));
+    std::size_t steps = kTidySteps;
+    std::vector<Move> tidy = shortenRuns(start, withoutLoops(start, line), steps);
     Walk before(start); // the position before tidy[i]
     for (std::size_t i = 0; i < tidy.size();) {
         Walk after = before;
         const Step s = after.play(tidy[i]);
-        if (s == Step::Swap && wins(before, tidy, i + 1)) {
+        if (s == Step::Swap && wins(before, tidy, i + 1, steps)) {
             tidy.erase(tidy.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
