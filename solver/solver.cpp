@@ -1,12 +1,15 @@
-// The search for a winning line: a depth-first search that keeps a finishing reserve of
-// multiples of 10 aside, then a search that plays plans of the game on the set of tiles with
-// pairs brought together by free swaps, then the relaxed game's search (whose loss proves the
-// position lost), a guided depth-first search with restarts, and a complete search (swaps
-// included) that proves a position lost when it runs out of positions.
+// The search for a winning line: on 16 tiles or fewer, the endgame search (endgame.cpp), which
+// decides the position unless its budget or memory runs out; then a depth-first search that
+// keeps a finishing reserve of multiples of 10 aside, then a search that plays plans of the game
+// on the set of tiles with pairs brought together by free swaps, then the relaxed game's search
+// (whose loss proves the position lost), a guided depth-first search with restarts, and a
+// complete search (swaps included) that proves a position lost when it runs out of positions.
 #include "solver.h"
 
+#include "endgame.h"
 #include "facts.h"
 #include "relaxed.h"
+#include "tidy.h"
 
 #include <algorithm>
 #include <bitset>
@@ -24,7 +27,6 @@ namespace solver {
 namespace {
 
 constexpr std::uint8_t kAbsent = 255;
-
 
 using detail::luby;
 using detail::splitMix;
@@ -253,6 +255,7 @@ constexpr std::uint64_t kRelaxedNodes = 200'000;
 constexpr int kRelaxedTiles = 40;
 constexpr std::size_t kRelaxedBytes = 32u << 20;
 constexpr std::uint64_t kRootPassNodes = 200'000; // per limited pass of the root's complete search
+constexpr double kEndgameFirstShare = 0.98; // the endgame search's first pass stops at 98 % left
 
 // The player's moves from the state, best first. Moves that remove tile 100 before the last
 // three tiles are left out (they lose, see facts.cpp), and so are removals of the two tiles of
@@ -917,16 +920,16 @@ private:
 // ---- Routed search --------------------------------------------------------------------------
 
 // Search settings, chosen by measurement (the benchmark's positions after k random moves).
-constexpr std::uint64_t kRoutedRestartNodes = 600; // a restart with new ties (Luby's lengths)
-constexpr double kRoutedShare = 0.5;               // it stops with half of the budget left
-constexpr int kRouteSwaps = 6;                     // the longest path of free swaps tried
-constexpr std::int64_t kRoutePenalty = 1'500;      // a pair that must be brought together first
-constexpr int kPlanTiles = 30;                     // the relaxed game's search, at most this many
-constexpr std::uint64_t kPlanNodes = 20'000;       // tiles, for this many nodes,
-constexpr std::size_t kPlanBytes = 8u << 20;       // and this much memory
-constexpr int kPlanTries = 16;                     // tries to build a plan backwards
-constexpr std::size_t kLookAhead = 8;              // later removals a plan may take first
-constexpr int kRoutedEndgame = 8;                  // tiles left to the small complete search,
+constexpr std::uint64_t kRoutedRestartNodes = 600;  // a restart with new ties (Luby's lengths)
+constexpr double kRoutedShare = 0.5;                // it stops with half of the budget left
+constexpr int kRouteSwaps = 6;                      // the longest path of free swaps tried
+constexpr std::int64_t kRoutePenalty = 1'500;       // a pair that must be brought together first
+constexpr int kPlanTiles = 30;                      // the relaxed game's search, at most this many
+constexpr std::uint64_t kPlanNodes = 20'000;        // tiles, for this many nodes,
+constexpr std::size_t kPlanBytes = 8u << 20;        // and this much memory
+constexpr int kPlanTries = 16;                      // tries to build a plan backwards
+constexpr std::size_t kLookAhead = 8;               // later removals a plan may take first
+constexpr int kRoutedEndgame = 8;                   // tiles left to the small complete search,
 constexpr std::uint64_t kRoutedEndgameNodes = 2000; // for this many nodes per pass
 
 // A depth-first search over removals by any two tiles of one component, not only two that share
@@ -972,9 +975,7 @@ public:
 private:
     static bool sameLine(int a, int b) { return a / 10 == b / 10 || a % 10 == b % 10; }
 
-    bool free(int a, int b) const {
-        return a != 100 && b != 100 && !s_.has(resultOf(a, b));
-    }
+    bool free(int a, int b) const { return a != 100 && b != 100 && !s_.has(resultOf(a, b)); }
 
     // The set of tiles, the occupied cells, the rest and the pair aimed at.
     std::uint64_t key() const {
@@ -1008,8 +1009,9 @@ private:
             }
             const int other = mover == p ? q : p;
             const int goal = s_.cellOf(other);
-            const int length = shortestPath(mover, other, other, bestLength - 1,
-                                            [&](int to) { return sameLine(to, goal); }, path);
+            const int length = shortestPath(
+                mover, other, other, bestLength - 1, [&](int to) { return sameLine(to, goal); },
+                path);
             if (length > 0 && length < bestLength) {
                 bestLength = length;
                 bestMover = mover;
@@ -1286,8 +1288,8 @@ private:
             return;
         }
         std::array<std::uint8_t, 100> path{};
-        const int length =
-            shortestPath(x, p, q, kRouteSwaps, [&](int to) { return !splits(to); }, path);
+        const int length = shortestPath(
+            x, p, q, kRouteSwaps, [&](int to) { return !splits(to); }, path);
         walk(x, path, length, done, line);
     }
 
@@ -1340,7 +1342,8 @@ private:
     // up to z.
     bool makeable(int z, int without) const {
         bool found = false;
-        forEachPairMaking(z, [&](int p, int q) { found = found || (p != without && q != without); });
+        forEachPairMaking(z,
+                          [&](int p, int q) { found = found || (p != without && q != without); });
         return found;
     }
 
@@ -1469,10 +1472,15 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         return a;
     };
     auto winning = [&](std::vector<Move>& line) {
-        // A line is reported only once the game's own rules have played it to the final pair.
-        if (!lineWins(position, line)) {
+        // Loops and swaps that nothing needs are cut from the line; it is reported only once
+        // the game's own rules have played it to the final pair.
+        if (std::vector<Move> tidy = detail::tidyLine(position, line); lineWins(position, tidy)) {
+            line = std::move(tidy);
+        } else if (!lineWins(position, line)) {
             assert(!"the solver found a line that the rules do not win");
             return false;
+        } else {
+            assert(!"tidying a winning line lost the win");
         }
         answer.verdict = Verdict::Winnable;
         answer.line = std::move(line);
@@ -1491,6 +1499,37 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
         answer.verdict = Verdict::Lost;
         answer.reason = a.reason;
         answer.tile = a.tile;
+        return finish(answer);
+    }
+
+    // Few tiles: the endgame search decides, first within a share of the budget (most are
+    // settled in milliseconds), and after the routed search, which finds some wins sooner, with
+    // the rest. True when it answered.
+    const auto endgame = [&](double share) {
+        if (position.tileCount() > detail::kEndgameSearchTiles || limits.out()) {
+            return false;
+        }
+        const std::function<bool()> spent = [&] {
+            return limits.spent() || (share > 0 && limits.left() < share);
+        };
+        std::vector<Move> endLine;
+        switch (detail::solveEndgame(position, spent, kExactBytes, kRelaxedNodes, endLine)) {
+        case detail::EndgameResult::Won:
+            return winning(endLine);
+        case detail::EndgameResult::Lost:
+            answer.verdict = Verdict::Lost;
+            answer.reason = Reason::NoWinningLine;
+            return true;
+        case detail::EndgameResult::NoRemovalOrder:
+            answer.verdict = Verdict::Lost;
+            answer.reason = Reason::NoRemovalOrder;
+            return true;
+        case detail::EndgameResult::GaveUp:
+            break;
+        }
+        return false;
+    };
+    if (endgame(kEndgameFirstShare)) {
         return finish(answer);
     }
 
@@ -1543,6 +1582,9 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
                 break;
             }
         }
+    }
+    if (endgame(0.0)) {
+        return finish(answer);
     }
     // The game on the set of tiles alone: its loss is a proof, its win names a pair to aim at.
     // Above kRelaxedTiles tiles it has never settled anything within a second.

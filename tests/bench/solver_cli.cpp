@@ -3,11 +3,15 @@
 //   solver_cli solve [FILE] [--budget-ms N] [--seed S]   a position or a step script (stdin: -)
 //   solver_cli figures [--budget-ms N] [--positions N] [--starts N] [--hint-games N]
 //                      [--any-removal]   (random walks may also pair tiles adding up to 100)
+//   solver_cli lines [--positions N] [--nodes N]         finishing lines from walks' positions
+//   solver_cli careful [--budget-ms N] [--positions N]   endgames of careful walks, odd walks
 //   solver_cli position K SEED                           prints the position of a random walk
+//   solver_cli careful-position TILES enabled|resting SEED   prints a careful walk's position
 // A position file has ten lines of ten numbers (0 = empty cell) and may end with "rest N";
 // a step script has lines "a,b" played from the fresh board.
 #include "solver/solver.h"
 
+#include "solver/relaxed.h"
 #include "support/null_view.h"
 
 #include <sys/resource.h>
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,6 +204,7 @@ struct Options {
     int hintGames = 3;
     std::uint64_t seed = 1;
     bool anyRemoval = false;
+    std::uint64_t lineNodes = 5'000'000;
 };
 
 solver::Budget budgetOf(const Options& o) {
@@ -206,6 +212,303 @@ solver::Budget budgetOf(const Options& o) {
     b.time = std::chrono::milliseconds(o.budgetMs);
     b.seed = o.seed;
     return b;
+}
+
+// The shape of the finishing lines from the positions after k random moves, under a node budget
+// (so the same on any machine): moves per tile cleared (the fewest possible is one less than the
+// tiles, the last pair clearing two), the swaps that remove nothing, the longest run of them,
+// and lines that come back to a position they passed.
+void finishingLines(const Options& o) {
+    solver::Budget budget;
+    budget.time = std::chrono::hours(1);
+    budget.nodes = o.lineNodes;
+    budget.seed = o.seed;
+    for (const int k : {30, 50, 70}) {
+        std::size_t won = 0;
+        std::size_t moves = 0;
+        std::size_t tiles = 0;
+        std::size_t swaps = 0;
+        std::size_t longestRun = 0;
+        std::size_t revisiting = 0;
+        std::uint64_t walkSeed = 1000u * static_cast<std::uint64_t>(k);
+        const std::uint64_t firstSeed = walkSeed + 1;
+        for (int made = 0; made < o.positions;) {
+            Position p;
+            if (!randomWalk(k, ++walkSeed, o.anyRemoval, p)) {
+                continue;
+            }
+            ++made;
+            const Answer a = solver::solve(p, budget);
+            if (a.verdict != Verdict::Winnable) {
+                continue;
+            }
+            ++won;
+            moves += a.line.size();
+            tiles += static_cast<std::size_t>(p.tileCount());
+            const std::vector<Position> along = solver::positionsAlong(p, a.line);
+            std::set<std::pair<std::array<std::uint8_t, 100>, int>> seen;
+            bool again = false;
+            std::size_t run = 0;
+            for (std::size_t i = 0; i < along.size(); ++i) {
+                again = !seen.insert({along[i].cells, along[i].hundredRest}).second || again;
+                const bool removes =
+                    i + 1 < along.size() && along[i + 1].tileCount() < along[i].tileCount();
+                if (i + 1 < along.size() && !removes) {
+                    ++swaps;
+                    longestRun = std::max(longestRun, ++run);
+                } else {
+                    run = 0;
+                }
+            }
+            revisiting += again ? 1 : 0;
+        }
+        std::printf("finishing lines k=%d walk seeds %llu..%llu, %llu nodes each: %zu won, "
+                    "%.3f moves per tile cleared (%zu moves, %zu tiles), %zu swaps that remove "
+                    "nothing, longest run of them %zu, lines passing a position twice %zu\n",
+                    k, static_cast<unsigned long long>(firstSeed),
+                    static_cast<unsigned long long>(walkSeed),
+                    static_cast<unsigned long long>(o.lineNodes), won,
+                    tiles == 0 ? 0.0 : static_cast<double>(moves) / static_cast<double>(tiles),
+                    moves, tiles, swaps, longestRun, revisiting);
+    }
+}
+
+// ---- Careful and odd walks ---------------------------------------------------------------
+
+// A move on a position by the rules (the walks below draw among many, and only the drawn one is
+// played through the game): the swap, and the removal of the tile the pair adds up to.
+// Returns false when it removes nothing.
+bool playOn(Position& p, int a, int b) {
+    int ca = -1;
+    int cb = -1;
+    for (int c = 0; c < 100; ++c) {
+        ca = p.cells[static_cast<std::size_t>(c)] == a ? c : ca;
+        cb = p.cells[static_cast<std::size_t>(c)] == b ? c : cb;
+    }
+    std::swap(p.cells[static_cast<std::size_t>(ca)], p.cells[static_cast<std::size_t>(cb)]);
+    const int r = a + b > 100 ? a + b - 100 : a + b;
+    for (auto& t : p.cells) {
+        if (t == r) {
+            t = 0;
+            p.hundredRest = a == 100 || b == 100 ? 0 : std::min(3, p.hundredRest + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pairs a player can make: two tiles in one line, tile 100 only while it is enabled.
+std::vector<std::pair<int, int>> pairsInLine(const Position& p) {
+    std::vector<std::pair<int, int>> pairs;
+    for (int x = 0; x < 100; ++x) {
+        for (int y = x + 1; y < 100; ++y) {
+            const int a = p.cells[static_cast<std::size_t>(x)];
+            const int b = p.cells[static_cast<std::size_t>(y)];
+            if (a != 0 && b != 0 && (x / 10 == y / 10 || x % 10 == y % 10) &&
+                ((a != 100 && b != 100) || p.hundredEnabled())) {
+                pairs.emplace_back(a, b);
+            }
+        }
+    }
+    return pairs;
+}
+
+bool present(const Position& p, int t) {
+    return std::find(p.cells.begin(), p.cells.end(), t) != p.cells.end();
+}
+
+enum class WalkKind { SwapsMixed, LargestSum, SmallestSum };
+
+// A walk from the fresh board, drawn with splitmix64 from `seed`:
+// - SwapsMixed: removals as the benchmark's walks (no pair adding up to 100), each preceded by a
+//   swap that removes nothing half of the time, `tiles` removals in all;
+// - LargestSum, SmallestSum: each removal the one whose tile is the largest or the smallest
+//   (ties drawn), no pair adding up to 100, `tiles` removals.
+// False when the walk gets stuck.
+bool oddWalk(WalkKind kind, int tiles, std::uint64_t seed, Position& out) {
+    Position p = Position::start();
+    std::uint64_t rng = seed;
+    int removals = 0;
+    while (removals < tiles) {
+        std::vector<std::pair<int, int>> removing;
+        std::vector<std::pair<int, int>> swaps;
+        int best = 0;
+        for (const auto& [a, b] : pairsInLine(p)) {
+            const int r = a + b > 100 ? a + b - 100 : a + b;
+            if (!present(p, r)) {
+                swaps.emplace_back(a, b);
+                continue;
+            }
+            if (a + b == 100) {
+                continue;
+            }
+            const int key = kind == WalkKind::LargestSum    ? r
+                            : kind == WalkKind::SmallestSum ? -r
+                                                            : 0;
+            if (removing.empty() || key > best) {
+                removing.clear();
+                best = key;
+            }
+            if (key == best) {
+                removing.emplace_back(a, b);
+            }
+        }
+        if (removing.empty()) {
+            return false;
+        }
+        if (kind == WalkKind::SwapsMixed && !swaps.empty() && splitMix(rng) % 2 == 0) {
+            const auto& [a, b] = swaps[splitMix(rng) % swaps.size()];
+            playOn(p, a, b);
+            continue;
+        }
+        const auto& [a, b] = removing[splitMix(rng) % removing.size()];
+        playOn(p, a, b);
+        ++removals;
+    }
+    out = p;
+    return true;
+}
+
+// How far a careful walk looks before it gives up a seed, and the relaxed game's budget for
+// each check of a careful move (counted in the positions it asks about).
+constexpr int kCarefulSteps = 600;
+constexpr std::size_t kCarefulTries = 3; // moves tried from one position before going back
+constexpr int kRelaxedCheckTiles = 30;
+constexpr int kRelaxedCheckNodes = 5'000;
+
+// Whether the solver's quick proofs say the position is lost: the facts, and the game on the set
+// of tiles (see solver/relaxed.h) within a small budget.
+bool provenLost(const Position& p) {
+    if (solver::provenLoss(p) != solver::Reason::None) {
+        return true;
+    }
+    if (p.tileCount() > kRelaxedCheckTiles) {
+        return false;
+    }
+    int asked = 0;
+    return solver::detail::solveRelaxed(
+               p.cells, p.hundredRest, [&] { return ++asked > kRelaxedCheckNodes; }, 8u << 20) ==
+           solver::detail::RelaxedResult::Lost;
+}
+
+// A careful player's walk towards `tiles` tiles: each removal drawn (splitmix64 from `seed`)
+// among those after which no quick proof says the game is lost, going back a move when
+// kCarefulTries of them led nowhere. Such walks seldom get far below 16 tiles: when kCarefulSteps
+// moves do not reach `tiles`, the walk ends at the fewest tiles it reached, if at most kMostTiles
+// with tile 100 as asked (resting or not); false when it reached none.
+constexpr int kMostTiles = 16;
+bool carefulWalk(int tiles, bool resting, std::uint64_t seed, Position& out) {
+    struct Frame {
+        Position p;
+        std::vector<std::pair<int, int>> moves;
+        std::size_t next = 0;
+    };
+    std::uint64_t rng = seed;
+    const auto frame = [&](const Position& p) {
+        Frame f{p, {}, 0};
+        for (const auto& [a, b] : pairsInLine(p)) {
+            if (present(p, a + b > 100 ? a + b - 100 : a + b)) {
+                f.moves.emplace_back(a, b);
+            }
+        }
+        for (std::size_t i = f.moves.size(); i > 1; --i) {
+            std::swap(f.moves[i - 1], f.moves[splitMix(rng) % i]);
+        }
+        return f;
+    };
+    int fewest = kMostTiles + 1;
+    std::vector<Frame> stack{frame(Position::start())};
+    for (int steps = 0; !stack.empty() && steps < kCarefulSteps; ++steps) {
+        Frame& f = stack.back();
+        const int count = f.p.tileCount();
+        if (count < fewest && f.p.hundredEnabled() != resting) {
+            fewest = count;
+            out = f.p;
+        }
+        if (count == tiles || f.next == std::min(f.moves.size(), kCarefulTries)) {
+            if (count == tiles && fewest == tiles) {
+                return true;
+            }
+            stack.pop_back();
+            continue;
+        }
+        const auto [a, b] = f.moves[f.next++];
+        Position next = f.p;
+        playOn(next, a, b);
+        if (!provenLost(next)) {
+            stack.push_back(frame(next));
+        }
+    }
+    return fewest <= kMostTiles;
+}
+
+// The answers for `count` positions of one group: winnable / lost / unknown and their times.
+// Each position comes from the walk of the next seed that yields one the group takes.
+template <typename Make>
+void group(const Options& o, const char* name, std::uint64_t firstSeed, int count, Make make) {
+    std::vector<double> byVerdict[3];
+    std::vector<std::uint64_t> unknown;
+    std::uint64_t seed = firstSeed - 1;
+    for (int made = 0; made < count;) {
+        Position p;
+        if (!make(++seed, p)) {
+            continue;
+        }
+        ++made;
+        const Answer a = solver::solve(p, budgetOf(o));
+        if (a.verdict == Verdict::Winnable && !solver::lineWins(p, a.line)) {
+            std::printf("DEFECT: unverified line in %s, seed %llu\n", name,
+                        static_cast<unsigned long long>(seed));
+        }
+        byVerdict[static_cast<int>(a.verdict)].push_back(ms(a.elapsed));
+        if (a.verdict == Verdict::Unknown) {
+            unknown.push_back(seed);
+        }
+    }
+    std::printf("%s, walk seeds %llu..%llu:", name, static_cast<unsigned long long>(firstSeed),
+                static_cast<unsigned long long>(seed));
+    for (int v = 0; v < 3; ++v) {
+        const auto& t = byVerdict[v];
+        std::printf(" %s %.1f%% (median %.1f ms, p95 %.1f ms)%s",
+                    verdictName(static_cast<Verdict>(v)),
+                    100.0 * static_cast<double>(t.size()) / count, quantile(t, 0.5),
+                    quantile(t, 0.95), v < 2 ? ";" : "");
+    }
+    std::printf("\n  unknown at seeds:");
+    for (const std::uint64_t u : unknown) {
+        std::printf(" %llu", static_cast<unsigned long long>(u));
+    }
+    std::printf("\n");
+}
+
+// Endgames of 7 to 16 tiles that a careful player reaches (tile 100 enabled, and resting), and
+// positions of walks unlike the benchmark's random ones, `o.positions` of each.
+void carefulFigures(const Options& o) {
+    constexpr int kFewest = 7; // endgames of kFewest..kFewest + kSizes - 1 tiles,
+    constexpr int kSizes = 10; // the size drawn from the seed
+    constexpr std::uint64_t kEndgameSeeds = 100'000;
+    constexpr std::uint64_t kOddSeeds = 200'000;
+    for (const bool resting : {false, true}) {
+        group(o,
+              resting ? "careful endgames of 7-16 tiles, tile 100 resting"
+                      : "careful endgames of 7-16 tiles, tile 100 enabled",
+              kEndgameSeeds + (resting ? kOddSeeds / 4 : 0) + 1, o.positions,
+              [&](std::uint64_t seed, Position& p) {
+                  return carefulWalk(kFewest + static_cast<int>(seed % kSizes), resting, seed, p);
+              });
+    }
+    const std::pair<WalkKind, const char*> kinds[] = {
+        {WalkKind::SwapsMixed, "mid-game walks with swaps mixed in, 30/50/70 removals"},
+        {WalkKind::LargestSum, "mid-game walks always removing the largest, 30/50/70 removals"},
+        {WalkKind::SmallestSum, "mid-game walks always removing the smallest, 30/50/70 removals"}};
+    std::uint64_t first = kOddSeeds + 1;
+    for (const auto& [kind, name] : kinds) {
+        group(o, name, first, o.positions, [&](std::uint64_t seed, Position& p) {
+            constexpr int kLengths[] = {30, 50, 70};
+            return oddWalk(kind, kLengths[seed % 3], seed, p);
+        });
+        first += kOddSeeds / 4;
+    }
 }
 
 int figures(const Options& o) {
@@ -276,6 +579,11 @@ int figures(const Options& o) {
             }
         }
         std::printf("\n");
+    }
+
+    if (o.positions > 0) {
+        finishingLines(o);
+        carefulFigures(o);
     }
 
     // A hint at every step of the solver's own line, solved afresh each time.
@@ -357,6 +665,8 @@ int main(int argc, char** argv) {
             o.hintGames = static_cast<int>(next());
         } else if (args[i] == "--any-removal") {
             o.anyRemoval = true;
+        } else if (args[i] == "--nodes") {
+            o.lineNodes = static_cast<std::uint64_t>(next());
         } else if (args[i] == "--seed") {
             o.seed = static_cast<std::uint64_t>(next());
         } else {
@@ -366,8 +676,25 @@ int main(int argc, char** argv) {
     if (!rest.empty() && rest[0] == "figures") {
         return figures(o);
     }
+    if (!rest.empty() && rest[0] == "careful") {
+        carefulFigures(o);
+        return 0;
+    }
+    if (!rest.empty() && rest[0] == "lines") {
+        finishingLines(o);
+        return 0;
+    }
     if (!rest.empty() && rest[0] == "solve") {
         return solveOne(rest.size() > 1 ? rest[1] : "-", o);
+    }
+    if (rest.size() == 4 && rest[0] == "careful-position") {
+        Position p;
+        if (!carefulWalk(std::atoi(rest[1].c_str()), rest[2] == "resting",
+                         std::strtoull(rest[3].c_str(), nullptr, 10), p)) {
+            return 1;
+        }
+        printPosition(p);
+        return 0;
     }
     if (rest.size() == 3 && rest[0] == "position") {
         Position p;
@@ -378,7 +705,7 @@ int main(int argc, char** argv) {
         printPosition(p);
         return 0;
     }
-    std::fprintf(stderr,
-                 "usage: solver_cli solve [FILE|-] | figures | position K SEED [options]\n");
+    std::fprintf(stderr, "usage: solver_cli solve [FILE|-] | figures | lines | careful | position "
+                         "K SEED [options]\n");
     return 2;
 }

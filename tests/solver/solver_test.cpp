@@ -3,8 +3,10 @@
 // the budget.
 #include "solver/solver.h"
 
+#include "solver/endgame.h"
 #include "solver/facts.h"
 #include "solver/relaxed.h"
+#include "solver/tidy.h"
 
 #include "replay/solutions.h"
 #include "replay/step_script.h"
@@ -151,6 +153,18 @@ Budget nodesOnly(std::uint64_t nodes, std::uint64_t seed = 1) {
     return b;
 }
 
+// The first position the line passes twice, by the game's rules, or -1 when none.
+int positionPassedTwice(const Position& start, const std::vector<Move>& line) {
+    std::set<std::pair<std::array<std::uint8_t, 100>, int>> seen;
+    const std::vector<Position> along = solver::positionsAlong(start, line);
+    for (std::size_t i = 0; i < along.size(); ++i) {
+        if (!seen.insert({along[i].cells, along[i].hundredRest}).second) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 // Guards against: a reported line that the rules do not win, or one that clicks tile 100
 // while it rests; and against the starting board going unsolved.
 TEST(SolverLines, WinningLinesAreWonByTheRules) {
@@ -173,6 +187,7 @@ TEST(SolverLines, WinningLinesAreWonByTheRules) {
         const Answer a = solver::solve(c.position, nodesOnly(20'000'000));
         ASSERT_EQ(a.verdict, Verdict::Winnable);
         EXPECT_TRUE(solver::lineWins(c.position, a.line));
+        EXPECT_EQ(positionPassedTwice(c.position, a.line), -1);
         // The player's own clicks: replay the line through pickTile and watch tile 100.
         Table t(c.position);
         bool won = false;
@@ -211,7 +226,95 @@ TEST(SolverLines, MidGamePositionsWonWithinASecondsNodes) {
             const Answer a = solver::solve(p, nodesOnly(3'000'000));
             ASSERT_EQ(a.verdict, Verdict::Winnable);
             EXPECT_TRUE(solver::lineWins(p, a.line));
+            EXPECT_EQ(positionPassedTwice(p, a.line), -1);
         }
+    }
+}
+
+// Guards against: a finishing line that wanders (a swap and at once its reverse, a longer round
+// back to a position, a swap that nothing after it needs) being shown to the player as it is.
+// Four tiles in one row; 30 + 5 and 70 + 5 are not on the board, so those pairs only swap.
+TEST(SolverTidy, LoopsAndNeedlessSwapsAreCut) {
+    const Position p = place({{100, 0}, {30, 1}, {70, 2}, {5, 3}});
+    const std::vector<Move> win = {{100, 5}, {30, 70}, {30, 70}};
+    std::vector<Move> round; // six swaps by two pairs sharing tile 5: back where they began
+    for (int i = 0; i < 3; ++i) {
+        round.insert(round.end(), {{30, 5}, {70, 5}});
+    }
+    const auto joined = [](std::initializer_list<std::vector<Move>> parts) {
+        std::vector<Move> line;
+        for (const auto& part : parts) {
+            line.insert(line.end(), part.begin(), part.end());
+        }
+        return line;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Move> line;
+        std::vector<Move> loopsCut;
+        std::vector<Move> tidy;
+    };
+    const std::vector<Case> cases = {
+        {"a swap and its reverse", joined({{{30, 5}, {5, 30}}, win}), win, win},
+        {"a round of six swaps", joined({round, win}), win, win},
+        {"both", joined({{{30, 5}, {5, 30}}, round, win}), win, win},
+        {"a swap nothing needs", joined({{{30, 5}}, win}), joined({{{30, 5}}, win}), win},
+        {"a run of swaps that one swap does", joined({{{30, 5}, {70, 5}, {30, 5}}, win}),
+         joined({{{30, 5}, {70, 5}, {30, 5}}, win}), win},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(solver::lineWins(p, c.line));
+        EXPECT_EQ(solver::detail::withoutLoops(p, c.line), c.loopsCut);
+        const std::vector<Move> tidy = solver::detail::tidyLine(p, c.line);
+        EXPECT_EQ(tidy, c.tidy);
+        EXPECT_TRUE(solver::lineWins(p, tidy));
+        EXPECT_EQ(positionPassedTwice(p, tidy), -1);
+    }
+    // A line the rules refuse is left as it is, not tidied into one they accept.
+    const std::vector<Move> refused = joined({{{30, 5}, {5, 30}, {12, 91}}, win});
+    EXPECT_EQ(solver::detail::withoutLoops(p, refused), refused);
+    EXPECT_EQ(solver::detail::tidyLine(p, refused), refused);
+}
+
+// Guards against: tidying breaking a long line from the middle of a game, where dropping a swap
+// moves tiles that later pairs need in one line. Loops are put into the solver's own line after
+// every removal whose position has a free swap, then cut again.
+TEST(SolverTidy, LoopsPutIntoLongLinesAreCut) {
+    for (const std::uint64_t seed : {5u, 7u}) {
+        SCOPED_TRACE("walk seed " + std::to_string(seed));
+        const Position p = randomWalk(50, seed);
+        const Answer a = solver::solve(p, nodesOnly(3'000'000));
+        ASSERT_EQ(a.verdict, Verdict::Winnable);
+        const std::vector<Position> along = solver::positionsAlong(p, a.line);
+        std::vector<Move> looping;
+        for (std::size_t i = 0; i < a.line.size(); ++i) {
+            // A free swap of two tiles in one row: their sum is not on the board.
+            const auto& cells = along[i].cells;
+            const std::set<int> tiles(cells.begin(), cells.end());
+            for (int c = 0; c + 1 < 100; ++c) {
+                const int x = cells[static_cast<std::size_t>(c)];
+                const int y = cells[static_cast<std::size_t>(c + 1)];
+                const int sum = x + y > 100 ? x + y - 100 : x + y;
+                if (c % 10 != 9 && x != 0 && y != 0 && x != 100 && y != 100 &&
+                    tiles.count(sum) == 0 && (along[i].tileCount() > 2 || sum != 100)) {
+                    looping.insert(looping.end(), {{x, y}, {y, x}});
+                    break;
+                }
+            }
+            looping.push_back(a.line[i]);
+        }
+        ASSERT_GT(looping.size(), a.line.size() + 20);
+        ASSERT_TRUE(solver::lineWins(p, looping));
+        // A put-in swap may also be one the line makes later: then more is cut.
+        const std::vector<Move> cut = solver::detail::withoutLoops(p, looping);
+        EXPECT_TRUE(solver::lineWins(p, cut));
+        EXPECT_LE(cut.size(), a.line.size());
+        EXPECT_EQ(positionPassedTwice(p, cut), -1);
+        const std::vector<Move> tidy = solver::detail::tidyLine(p, looping);
+        EXPECT_TRUE(solver::lineWins(p, tidy));
+        EXPECT_LE(tidy.size(), a.line.size());
+        EXPECT_EQ(positionPassedTwice(p, tidy), -1);
     }
 }
 
@@ -293,8 +396,8 @@ TEST(SolverPlans, PlansArePlaysOfTheGameOnTheSetOfTiles) {
         if (c.position.tileCount() <= 20) {
             std::vector<int> plan;
             const auto result = solver::detail::solveRelaxed(
-                c.position.cells, c.position.hundredRest, [] { return false; }, 8u << 20,
-                nullptr, &plan, 5);
+                c.position.cells, c.position.hundredRest, [] { return false; }, 8u << 20, nullptr,
+                &plan, 5);
             ASSERT_EQ(result, solver::detail::RelaxedResult::Won);
             EXPECT_EQ(relaxedPlanBreaks(c.position, plan), "") << "searched";
         }
@@ -441,6 +544,108 @@ TEST(SolverFacts, SmallPositionsAgreeWithExhaustiveSearch) {
     EXPECT_GT((seenAnswers[{Verdict::Lost, Reason::NoWinningLine}]), 0);
     EXPECT_GT((seenAnswers[{Verdict::Lost, Reason::HundredRemoved}]), 0);
     EXPECT_GT((seenAnswers[{Verdict::Lost, Reason::NoFinishingPair}]), 0);
+}
+
+// The position with its rows and its columns reordered, and rows and columns exchanged when
+// `exchange` is set: the same game, cell for cell.
+Position rearranged(const Position& p, const std::array<int, 10>& rows,
+                    const std::array<int, 10>& columns, bool exchange) {
+    Position q = p;
+    q.cells.fill(0);
+    for (int c = 0; c < 100; ++c) {
+        const int row = rows[static_cast<std::size_t>(c / 10)];
+        const int column = columns[static_cast<std::size_t>(c % 10)];
+        const int to = exchange ? column * 10 + row : row * 10 + column;
+        q.cells[static_cast<std::size_t>(to)] = p.cells[static_cast<std::size_t>(c)];
+    }
+    return q;
+}
+
+// Guards against: the endgame search calling a winnable position lost (a pruning that is not
+// sound, a key that merges two positions which are not the same game) or missing a win. Random
+// small positions are settled by searching every line through the rules and compared, and so is
+// each one with its rows and columns reordered and exchanged, which must get the same answer.
+TEST(SolverEndgame, AgreesWithExhaustiveSearch) {
+    const std::uint64_t seed = 20261213;
+    std::mt19937_64 rng(seed);
+    std::map<solver::detail::EndgameResult, int> results;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
+        Position p;
+        p.cells.fill(0);
+        // Built backwards from a game's end, so that many can be won: the last three tiles, the
+        // fourth-last (taken by tile 100), then tiles that two tiles already there add up to.
+        const int b = static_cast<int>(1 + rng() % 49);
+        std::vector<int> tiles = {100, b, 100 - b};
+        const auto absent = [&](int t) {
+            return t != 0 && std::find(tiles.begin(), tiles.end(), t) == tiles.end();
+        };
+        int fourth = 0;
+        do {
+            fourth = static_cast<int>(1 + rng() % 99);
+        } while (!absent(fourth));
+        tiles.push_back(fourth);
+        const std::size_t size = 5 + rng() % 2;
+        while (tiles.size() < size) {
+            const int x = tiles[1 + rng() % (tiles.size() - 1)];
+            const int y = tiles[1 + rng() % (tiles.size() - 1)];
+            if (x != y && absent((x + y) % 100)) {
+                tiles.push_back((x + y) % 100);
+            }
+        }
+        for (const int tile : tiles) {
+            int cell = 0;
+            do {
+                cell = static_cast<int>(rng() % 4) * 10 + static_cast<int>(rng() % 4);
+            } while (p.cells[static_cast<std::size_t>(cell)] != 0);
+            p.cells[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(tile);
+        }
+        p.hundredRest = static_cast<int>(rng() % 4);
+        const bool winnable = winnableByExhaustion(p);
+        std::array<int, 10> rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        std::array<int, 10> columns = rows;
+        std::shuffle(rows.begin(), rows.end(), rng);
+        std::shuffle(columns.begin(), columns.end(), rng);
+        for (const Position& q : {p, rearranged(p, rows, columns, round % 2 == 0)}) {
+            std::vector<Move> line;
+            const auto r = solver::detail::solveEndgame(
+                q, [] { return false; }, 64u << 20, 100'000, line);
+            ASSERT_NE(r, solver::detail::EndgameResult::GaveUp);
+            EXPECT_EQ(r == solver::detail::EndgameResult::Won, winnable);
+            if (r == solver::detail::EndgameResult::Won) {
+                EXPECT_TRUE(solver::lineWins(q, line));
+            }
+            ++results[r];
+        }
+    }
+    // The corpus reaches wins and losses that only the search itself proves.
+    EXPECT_GT(results[solver::detail::EndgameResult::Won], 20);
+    EXPECT_GT(results[solver::detail::EndgameResult::Lost], 20);
+}
+
+// Guards against: the endgame search ignoring its budget, and the solver leaving a careful
+// player's endgame undecided. Positions after 86 removals of the random walks (14 tiles) are
+// answered within a node budget, every line played through the rules.
+TEST(SolverEndgame, DecidesEndgamesWithinItsBudget) {
+    int decided = 0;
+    int positions = 0;
+    for (std::uint64_t seed = 1; seed <= 40 && positions < 8; ++seed) {
+        SCOPED_TRACE("walk seed " + std::to_string(seed));
+        const Position p = randomWalk(86, seed);
+        if (p.tileCount() > solver::detail::kEndgameSearchTiles) {
+            continue; // the walk got stuck early
+        }
+        ++positions;
+        const Answer a = solver::solve(p, nodesOnly(1'000'000));
+        EXPECT_LE(a.nodes, 1'000'000u);
+        decided += a.verdict != Verdict::Unknown ? 1 : 0;
+        if (a.verdict == Verdict::Winnable) {
+            EXPECT_TRUE(solver::lineWins(p, a.line));
+            EXPECT_EQ(positionPassedTwice(p, a.line), -1);
+        }
+    }
+    EXPECT_GT(positions, 6);
+    EXPECT_EQ(decided, positions);
 }
 
 // Guards against: the same question with the same seed getting different answers.
