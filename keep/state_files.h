@@ -17,7 +17,7 @@ inline constexpr const char* kLockFile = "quorvane.lock";
 
 // $XDG_STATE_HOME/Talbrisk (by default ~/.local/state/Talbrisk) and $XDG_DATA_HOME/Talbrisk
 // (~/.local/share/Talbrisk). A variable that is empty or not an absolute path is ignored, as the
-// base directory specification says. `getenv` is the environment's reader.
+// XDG base directory rules have it. `getenv` is the environment's reader.
 std::string stateFolder(const std::function<const char*(const char*)>& getenv);
 std::string dataFolder(const std::function<const char*(const char*)>& getenv);
 

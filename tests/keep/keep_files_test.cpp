@@ -42,8 +42,8 @@ std::string readText(const fs::path& path) {
 }
 
 // Guards against the files landing anywhere but the XDG folders (or their defaults), also when a
-// variable is empty or relative, which the base directory specification says to ignore.
-TEST(KeepFiles, FoldersFollowTheBaseDirectorySpecification) {
+// variable is empty or relative, which the XDG base directory rules say to ignore.
+TEST(KeepFiles, FoldersFollowTheXdgBaseDirectoryRules) {
     const auto env = [](std::map<std::string, std::string> vars) {
         return [vars = std::move(vars)](const char* name) -> const char* {
             const auto it = vars.find(name);
