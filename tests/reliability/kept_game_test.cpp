@@ -304,8 +304,15 @@ TEST_P(BadKeptFileTest, StartsFreshAndMovesItAside) {
     window.reset();
     fs::remove(path);
     GetParam().make(path, valid);
-    const std::string content =
-        fs::is_regular_file(fs::symlink_status(path)) ? readText(path) : std::string();
+    // What the file holds, read also when it is unreadable (as a user without root's override
+    // runs the suite), with its permissions put back as they were.
+    std::string content;
+    if (fs::is_regular_file(fs::symlink_status(path))) {
+        const fs::perms was = fs::status(path).permissions();
+        fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+        content = readText(path);
+        fs::permissions(path, was);
+    }
     {
         std::optional<WithoutFileOverride> noOverride;
         if (GetParam().unreadable) {
