@@ -150,11 +150,18 @@ void MainWindow::setUpMainWindow() {
 }
 
 void MainWindow::recentreOnceFramed() {
+    const QSize frame = frameGeometry().size();
+    if (!recentrePending_ && sinceCentred_.isValid() && frame != size() && frame != centredFrame_ &&
+        sinceCentred_.elapsed() < kFrameSettlingMs) {
+        recentrePending_ = true; // the frame settled on other extents: centre it again
+    }
     if (!recentrePending_ || frameGeometry().size() == size()) {
         return;
     }
     recentrePending_ = false;
-    move(centredTopLeft(screenSize(), frameGeometry().size()));
+    centredFrame_ = frame;
+    sinceCentred_.start();
+    move(centredTopLeft(screenSize(), frame));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -163,8 +170,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             shown_ = true;
             emit firstShown();
         }
-        if (recentrePending_ && (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
-                                 event->type() == QEvent::Resize)) {
+        if ((recentrePending_ || sinceCentred_.isValid()) &&
+            (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
+             event->type() == QEvent::Resize)) {
             recentreOnceFramed();
         }
     }

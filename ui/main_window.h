@@ -15,6 +15,7 @@
 #include "ui/toolkit.h"
 #include "ui/tray_icon.h"
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -105,6 +106,12 @@ private:
     bool ending_ = false;
     bool keepOnTop_ = false;
     bool recentrePending_ = false;
+    // The frame's size when the window was last centred, and since when: a window manager may
+    // settle its frame's extents only after the first framing (mutter first gives its invisible
+    // resize borders); a frame of another size soon after is centred again.
+    QSize centredFrame_;
+    QElapsedTimer sinceCentred_;
+    static constexpr int kFrameSettlingMs = 2000;
     bool shown_ = false;
 
     // The parts, in the order they are made: each may use those above it.
