@@ -33,6 +33,19 @@ using solver::Position;
 using solver::Reason;
 using solver::Verdict;
 
+// Puts each tile in a free cell of the board's 4 x 4 top left corner, drawn at random: small
+// positions whose tiles meet often, for the comparisons with exhaustive searches.
+template <typename Tiles>
+void scatterInCorner(Position& p, const Tiles& tiles, std::mt19937_64& rng) {
+    for (const int tile : tiles) {
+        int cell = 0;
+        do {
+            cell = static_cast<int>(rng() % 4) * 10 + static_cast<int>(rng() % 4);
+        } while (p.cells[static_cast<std::size_t>(cell)] != 0);
+        p.cells[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(tile);
+    }
+}
+
 class StillClock : public engine::Clock {
 public:
     std::int64_t uptimeMs() override { return 1; }
@@ -516,13 +529,7 @@ TEST(SolverFacts, SmallPositionsAgreeWithExhaustiveSearch) {
         for (int i = 0; i < extra; ++i) {
             tiles.insert(pool[rng() % pool.size()]);
         }
-        for (const int tile : tiles) {
-            int cell = 0;
-            do {
-                cell = static_cast<int>(rng() % 4) * 10 + static_cast<int>(rng() % 4);
-            } while (p.cells[static_cast<std::size_t>(cell)] != 0);
-            p.cells[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(tile);
-        }
+        scatterInCorner(p, tiles, rng);
         if (p.tileCount() < 2) {
             continue;
         }
@@ -593,13 +600,7 @@ TEST(SolverEndgame, AgreesWithExhaustiveSearch) {
                 tiles.push_back((x + y) % 100);
             }
         }
-        for (const int tile : tiles) {
-            int cell = 0;
-            do {
-                cell = static_cast<int>(rng() % 4) * 10 + static_cast<int>(rng() % 4);
-            } while (p.cells[static_cast<std::size_t>(cell)] != 0);
-            p.cells[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(tile);
-        }
+        scatterInCorner(p, tiles, rng);
         p.hundredRest = static_cast<int>(rng() % 4);
         const bool winnable = winnableByExhaustion(p);
         std::array<int, 10> rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
