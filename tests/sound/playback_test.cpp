@@ -181,6 +181,33 @@ protected:
     }
 
     // Waits until the recording has been silent for `quiet` (after anything it heard).
+    // Waits until every stream of this process's is corked (paused) or gone: the sound's tail
+    // has been played, and on PipeWire the few seconds the stream is kept in the graph after
+    // it. False if one still runs after 10 s.
+    static bool waitCorked() {
+        // This process's streams only: the pilot tone (another process) plays throughout.
+        auto running = [] {
+            const std::string all = sound_test::commandOutput({"pactl", "list", "sink-inputs"});
+            const std::string mine =
+                "application.process.id = \"" + std::to_string(getpid()) + "\"";
+            for (std::size_t at = all.find("Sink Input #"); at != std::string::npos;) {
+                const std::size_t next = all.find("Sink Input #", at + 1);
+                const std::string block = all.substr(at, next - at);
+                if (block.find(mine) != std::string::npos &&
+                    block.find("Corked: no") != std::string::npos) {
+                    return true;
+                }
+                at = next;
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (running() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+        }
+        return !running();
+    }
+
     void waitQuiet(std::chrono::milliseconds quiet) {
         const std::size_t from = recorder_.size();
         recorder_.waitFor(
@@ -394,7 +421,7 @@ TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
 // Guards against a cue whose head is lost or which has a hole: a cue started in sound already
 // queued at the server must land where the server has not yet read, whole, and a stream that
 // runs dry plays silence inside a cue. Each cue is compared sample by sample with its clip:
-// the first cue after start, each cue after a quiet second (the stream paused) and right
+// the first cue after start, each cue once the stream has paused and right
 // after another (the stream running). A moment the server itself failed to play (on a busy
 // machine PipeWire's graph misses a cycle now and then, for every client alike) is told by the
 // pilot tone beside the cues dropping out with it; such a cue is played again, up to twice.
@@ -446,7 +473,9 @@ TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
             if (c.when == When::FirstAfterStart && t > 0) {
                 startSound();
             } else if (c.when == When::AfterQuiet) {
+                // The stream paused: the cue has to start it again.
                 waitQuiet(1000ms);
+                ASSERT_TRUE(waitCorked()) << "the stream kept running";
             } else if (c.when == When::Warm) {
                 if (t > 0) {
                     play(SoundCue::Click); // the stream running again
@@ -544,15 +573,7 @@ TEST_P(PlaybackTest, NothingRunsOnceTheSoundHasEnded) {
     sound_->playCue(SoundCue::Click);
     recordUntilQuiet(3s);
     // Every stream of this process's is corked (paused) or gone.
-    auto running = [] {
-        const std::string all = sound_test::commandOutput({"pactl", "list", "sink-inputs"});
-        return all.find("Corked: no") != std::string::npos;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_FALSE(running()) << "the stream kept running";
+    EXPECT_TRUE(waitCorked()) << "the stream kept running";
 
     // The recording's own reading thread would count against the process: it ends first.
     recorder_.stop();

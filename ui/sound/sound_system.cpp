@@ -87,6 +87,8 @@ constexpr int kRequestMs = 25;
 constexpr int kPipeWireRequestMs = 10;
 constexpr int kMarginMs = 2;
 constexpr int kIdleTailMs = kTargetMs + 100;
+// On PipeWire the stream stays in the graph this much longer after the tail (see feed).
+constexpr int kPipeWireKeepMs = 3000;
 // How old the server's last reading of its read position may grow while the stream runs.
 constexpr auto kReadingAge = std::chrono::milliseconds(100);
 // The mix kept of what was written, for rewriting what is still queued at the server.
@@ -616,7 +618,14 @@ private:
         idleFrames_ += count;
         // The silence written after the last clip pushes its end through the server's buffer
         // before the stream is corked; a cue within this tail finds the stream running.
-        if (!corked_ && idleFrames_ >= frames(kIdleTailMs)) {
+        // On PipeWire a corked stream leaves the graph, and a cue after the uncork waits for it
+        // to join again at the cycle the graph runs at meanwhile (1,024 samples when nothing
+        // else asks for less): about twice the delay of a running stream. Players hover from
+        // tile to tile with pauses of a second or two, so there the stream keeps running a few
+        // seconds longer, at the cost of its 10 ms requests while it does; after that nothing
+        // wakes until the next cue.
+        const int tailMs = onPipeWire_ ? kIdleTailMs + kPipeWireKeepMs : kIdleTailMs;
+        if (!corked_ && idleFrames_ >= frames(tailMs)) {
             corked_ = true;
             if (pa_operation* op = pa_stream_cork(stream_, 1, nullptr, nullptr)) {
                 pa_operation_unref(op);

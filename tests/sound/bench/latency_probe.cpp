@@ -1,7 +1,7 @@
 // Measures, from outside a program, the delay from a pointer entering one of its first two
 // tiles to the first loud sample of the cue at the audio server's sink.
 //
-//   latency_probe [--server=pulseaudio|pipewire] EVENTS COMMAND [ARG...]
+//   latency_probe [--server=pulseaudio|pipewire] [--quiet-ms=N] EVENTS COMMAND [ARG...]
 //
 // Starts a private audio server with a null sink (PulseAudio by default, or PipeWire with its
 // PulseAudio service) and records its monitor, time-stamping each fragment on arrival: in 2 ms
@@ -10,7 +10,8 @@
 // the current X display (run it on one without a window manager: its first mapped top-level window
 // is taken as the program's) with that server; waits for the window and 2 s more; then moves the
 // pointer with XTest onto the tile at (25, 25) or (75, 25) of the window, in turn, and times the
-// first sample at or above -40 dBFS after each move. EVENTS moves after 1.5 s of silence ("cold"),
+// first sample at or above -40 dBFS after each move. EVENTS moves after 1.5 s of silence ("cold";
+// --quiet-ms sets another length),
 // then EVENTS moves 100 ms after the last cue was heard to its end ("warm"). Prints
 // "cold_ms=a,b,... warm_ms=a,b,..."; a cue not heard within 2 s counts as 2000.
 #include "pulse_server.h"
@@ -66,19 +67,28 @@ std::string joined(const std::vector<double>& v) {
 
 int main(int argc, char** argv) {
     auto kind = sound_test::ServerKind::PulseAudio;
-    if (argc > 1 && std::string_view(argv[1]).starts_with("--server=")) {
-        const auto named = sound_test::serverKindNamed(std::string_view(argv[1]).substr(9));
-        if (!named) {
-            std::fprintf(stderr, "unknown server: %s\n", argv[1] + 9);
+    auto quiet = 1500ms;
+    for (; argc > 1 && std::string_view(argv[1]).starts_with("--"); --argc, ++argv) {
+        const std::string_view option(argv[1]);
+        if (option.starts_with("--server=")) {
+            const auto named = sound_test::serverKindNamed(option.substr(9));
+            if (!named) {
+                std::fprintf(stderr, "unknown server: %s\n", argv[1] + 9);
+                return 2;
+            }
+            kind = *named;
+        } else if (option.starts_with("--quiet-ms=") && std::atoi(argv[1] + 11) > 0) {
+            quiet = std::chrono::milliseconds(std::atoi(argv[1] + 11));
+        } else {
+            std::fprintf(stderr, "unknown option: %s\n", argv[1]);
             return 2;
         }
-        kind = *named;
-        --argc;
-        ++argv;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: latency_probe [--server=pulseaudio|pipewire] EVENTS COMMAND "
-                             "[ARG...]\n");
+        std::fprintf(
+            stderr,
+            "usage: latency_probe [--server=pulseaudio|pipewire] [--quiet-ms=N] EVENTS COMMAND "
+            "[ARG...]\n");
         return 2;
     }
     const int events = std::atoi(argv[1]);
@@ -163,7 +173,7 @@ int main(int argc, char** argv) {
     std::vector<double> cold;
     std::vector<double> warm;
     for (int i = 0; i < events; ++i) {
-        waitQuiet(rec, 1500ms);
+        waitQuiet(rec, quiet);
         cold.push_back(measure());
     }
     for (int i = 0; i < events; ++i) {
