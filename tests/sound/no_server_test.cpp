@@ -61,16 +61,14 @@ private:
     int saved_ = -1;
 };
 
-// Calls every cue and playWave a number of times; the calls' durations, in nanoseconds, sorted.
+// Calls every cue a number of times; the calls' durations, in nanoseconds, sorted.
 std::vector<qint64> playEverything(sound::SoundSystem& sound, int rounds) {
-    const QByteArray wave = sound::SoundSystem::cueWave(engine::SoundCue::Removal);
     std::vector<qint64> took;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < engine::kSoundCueCount; ++i) {
             QElapsedTimer t;
             t.start();
             sound.playCue(static_cast<engine::SoundCue>(i));
-            sound.playWave(wave);
             took.push_back(t.nsecsElapsed());
         }
         QCoreApplication::processEvents();

@@ -1,18 +1,17 @@
-// Plays the game's sound cues and in-memory WAVE clips, several at once, without ever holding
+// Plays the game's sound cues, several at once, without ever holding
 // up the caller.
 #pragma once
 
 #include "engine/game.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QObject>
 
 #include <memory>
 
 namespace sound {
 
-class PulseOutput;
+class AudioOutput;
 struct Clip;
 struct SharedQueue;
 
@@ -31,20 +30,16 @@ public:
 
     // Plays the cue's clip. No quiet-mode check here: the caller decides whether a cue sounds.
     void playCue(engine::SoundCue cue);
-    // Plays a WAVE file's data chunk once in its format. Malformed or unsupported input plays
-    // nothing. The bytes are not kept: the caller may free them as soon as this returns.
-    void playWave(QByteArrayView wave);
 
     // The embedded WAVE file of a cue, exactly as stored in assets/sounds.
     static QByteArray cueWave(engine::SoundCue cue);
 
 private:
     void ensureOutput();
-    void enqueue(std::shared_ptr<const Clip> clip, QByteArray wave = {});
 
     std::shared_ptr<const Clip> clips_[engine::kSoundCueCount];
     std::shared_ptr<SharedQueue> queue_;
-    std::unique_ptr<PulseOutput> output_;
+    std::unique_ptr<AudioOutput> output_;
 };
 
 } // namespace sound

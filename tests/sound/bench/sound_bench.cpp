@@ -1,4 +1,4 @@
-// Prints the sound system's figures: how long playCue and playWave take to return, and the
+// Prints the sound system's figures: how long playCue takes to return, and the
 // delay from playCue to the first samples at a private PulseAudio null sink.
 #include "pulse_server.h"
 
@@ -91,15 +91,6 @@ int main(int argc, char** argv) {
         }
     }
     report("playCue (1000 calls)", cueNs, "us");
-    const QByteArray removal = sound::SoundSystem::cueWave(engine::SoundCue::Removal);
-    std::vector<double> waveNs;
-    for (int i = 0; i < 200; ++i) {
-        const auto t = Clock::now();
-        sound.playWave(removal);
-        waveNs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t).count());
-        std::this_thread::sleep_for(2ms);
-    }
-    report("playWave, 37 KB clip (200 calls)", waveNs, "us");
     waitQuiet(rec, 800ms);
 
     // Delay with the stream paused (the first cue after quiet).
