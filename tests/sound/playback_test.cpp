@@ -341,16 +341,6 @@ protected:
         return pilotDropped(recorded, right, at, length, mark_);
     }
 
-    // On PipeWire a single hole of about 5 ms shows now and then inside a sound while the pilot,
-    // another node of the same graph, plays on: one node missing a graph cycle when this virtual
-    // machine stalls (plain paplay's streams get them too), or a gap of the program's own. Until
-    // the two are told apart, that server's gaps are looked for only when
-    // QUORVANE_PIPEWIRE_WHOLE_CUES=1 asks for it; the rest of each comparison holds everywhere.
-    bool gapsChecked() const {
-        return GetParam() != sound_test::ServerKind::PipeWire ||
-               !qEnvironmentVariableIsEmpty("QUORVANE_PIPEWIRE_WHOLE_CUES");
-    }
-
     // Compares the recording with the reference mix, aligned at the first loud sample: the
     // whole, and the part from `tail` on (relative to the first cue's start).
     void expectMatches(const std::vector<std::int16_t>& recorded,
@@ -377,7 +367,7 @@ protected:
         const auto right = recorder_.right();
         const std::size_t base = mark_ + got.first - std::min(got.first, want.first);
         const std::size_t frame = samplesFor(5ms);
-        for (std::size_t i = 1; gapsChecked() && i + 1 < want5.size() && i < got5.size(); ++i) {
+        for (std::size_t i = 1; i + 1 < want5.size() && i < got5.size(); ++i) {
             const double level = std::min({want5[i - 1], want5[i], want5[i + 1]});
             if (level > 0.02 && got5[i] < level / 3 &&
                 !(pilot_ && pilotDropped(recorded, right, base + i * frame, frame))) {
@@ -426,10 +416,6 @@ TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
 // machine PipeWire's graph misses a cycle now and then, for every client alike) is told by the
 // pilot tone beside the cues dropping out with it; such a cue is played again, up to twice.
 TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
-    // PipeWire's rare holes (see gapsChecked) would fail this comparison one run in ten.
-    if (!gapsChecked()) {
-        GTEST_SKIP() << "PipeWire's whole-cue run: set QUORVANE_PIPEWIRE_WHOLE_CUES=1";
-    }
     startPilot();
     enum class When { FirstAfterStart, AfterQuiet, Warm };
     struct Case {

@@ -28,10 +28,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The server asks for more each time this much of the stream has been played, so the audio
-// thread wakes this often while anything sounds. On PipeWire the request size also sets how
-// long a cue waits for the graph (see openStream).
+// thread wakes this often while anything sounds. On PipeWire the request size also sets the
+// graph's cycle, how long a cue waits for it (see openStream).
 constexpr int kRequestMs = 25;
-constexpr int kPipeWireRequestMs = 10;
+constexpr int kPipeWireRequestMs = 20;
 // On PipeWire the stream stays in the graph this much longer after the tail (see openStream).
 constexpr int kPipeWireKeepMs = 3000;
 
@@ -261,16 +261,19 @@ private:
         // for the next cycle there; and with PA_STREAM_EARLY_REQUESTS it takes the request size
         // as the stream's latency, the graph running at the smallest latency of its running
         // streams rounded down to a power of two. 25 ms requests make that 1,024 samples at
-        // 48 kHz, and a cue was heard two such cycles after it was asked for, well behind a
-        // plain client's 10 ms stream; 20 ms ones (512 samples) still behind it on PipeWire 1.4.
-        // 10 ms requests run the graph at 256 samples while the stream runs, and wake this
-        // thread every 10 ms meanwhile. A corked stream leaves the graph, and a cue after the
-        // uncork waits for it to join again at the cycle the graph runs at meanwhile (1,024
-        // samples when nothing else asks for less): about twice a running stream's delay, which
-        // no request size shortened, and a stream's own "node.latency" is not honoured there.
-        // Players hover from tile to tile with pauses of a second or two, so on PipeWire the
-        // stream runs kPipeWireKeepMs past its tail before it is corked; after that nothing
-        // wakes until the next cue.
+        // 48 kHz, and a cue waited up to two such cycles, well behind a plain client's 10 ms
+        // stream. 10 ms requests (256 samples) were quicker still, but on a busy machine
+        // (PipeWire without real-time priority) the graph then now and then lost a cycle of
+        // this stream: a 5 ms hole in one cue in five. 20 ms requests run the graph at 512
+        // samples while the stream runs, with no hole in a hundred cues under two busy loops,
+        // and a cue as soon as the plain client's. PA_STREAM_ADJUST_LATENCY instead would ask
+        // for the largest cycle (8,192 samples) and leave the graph's size to other streams.
+        // A corked stream leaves the graph, and a cue after the uncork waits for it to join
+        // again at the cycle the graph runs at meanwhile (1,024 samples when nothing else asks
+        // for less): about twice a running stream's delay, which no request size shortened, and
+        // a stream's own "node.latency" is not honoured there. Players hover from tile to tile
+        // with pauses of a second or two, so on PipeWire the stream runs kPipeWireKeepMs past
+        // its tail before it is corked; after that nothing wakes until the next cue.
         //
         // prebuf 0: the stream plays whatever is there and never waits to refill, so a late
         // write shortens nothing that comes after it.
