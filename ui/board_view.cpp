@@ -13,12 +13,17 @@
 
 namespace ui {
 
+namespace {
+// Where the form keeps the hidden template label.
+constexpr QPoint kTemplatePlace(200, 120);
+} // namespace
+
 BoardView::BoardView(QWidget* window, engine::Game& game, std::function<bool()> ending)
     : window_(window), game_(game), ending_(std::move(ending)) {
     // The form's template label: hidden, never found as a tile, cloned for every tile.
     template_ = new TileWidget(window_);
     template_->setObjectName(QStringLiteral("数"));
-    template_->setGeometry(200, 120, kTileSide, kTileSide);
+    template_->setGeometry(QRect(kTemplatePlace, QSize(kTileSide, kTileSide)));
     template_->setCaption(QStringLiteral("99"));
     template_->setVisible(false);
     // The board's stop in the focus chain (after the step box, created before it, so the step

@@ -271,11 +271,11 @@ QString GameKeeper::recordsText() const {
 
 void GameKeeper::showRecords() {
     if (messageBox(recordsText(), Buttons::OkOther,
-                   texts::translated(texts::kClearRecordsButton)) != kAnswerOther) {
+                   texts::translated(texts::kClearRecordsButton)) != Answer::Other) {
         return;
     }
     if (messageBox(texts::translated(texts::kConfirmClearRecords), Buttons::OkCancel) !=
-        kAnswerOk) {
+        Answer::Ok) {
         return;
     }
     records_ = {};

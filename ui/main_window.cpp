@@ -26,6 +26,13 @@ namespace ui {
 
 // ---- Placement -----------------------------------------------------------------------------
 
+namespace {
+// The form's size before the set-up fits it around the grid and the step box.
+constexpr QSize kFormSize(627, 424);
+// How far the window stands above the screen's vertical centre.
+constexpr int kAboveCentre = 15;
+} // namespace
+
 QSize screenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize(0, 0);
@@ -33,7 +40,8 @@ QSize screenSize() {
 
 QPoint centredTopLeft(QSize screen, QSize outer) {
     // Integer division truncates toward zero, also for a window larger than the screen.
-    return {(screen.width() - outer.width()) / 2, (screen.height() - outer.height() - 30) / 2};
+    return {(screen.width() - outer.width()) / 2,
+            (screen.height() - outer.height() - 2 * kAboveCentre) / 2};
 }
 
 // ---- The window and its parts --------------------------------------------------------------
@@ -56,7 +64,7 @@ MainWindow::MainWindow(engine::Clock& clock, Sleeper& sleeper)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
-    resize(627, 424);
+    resize(kFormSize);
     move(centredTopLeft(screenSize(), size()));
 
     connect(stepBox_, &StepBox::clipboardReplayRequested, this, [this] {
@@ -140,8 +148,8 @@ void MainWindow::setUpMainWindow() {
     // the window manager frames the window it is centred again with its real outer size.
     recentrePending_ = frame == QSize(0, 0);
     // 7. The first start: the flag is written before the rules are shown.
-    if (readFirstStartFlag() != QStringLiteral("假")) {
-        writeFirstStartFlag(QStringLiteral("假"));
+    if (readFirstStartFlag() != kRulesShown) {
+        writeFirstStartFlag(kRulesShown.toString());
         showRules();
     }
     // 8. The title and the tray icon.
@@ -186,11 +194,14 @@ QIcon MainWindow::windowIcon32() const {
         return QIcon(QPixmap::fromImage(image));
     }
     // A drawn stand-in, should the image not load: a yellow tile with a blue edge.
-    QImage image(32, 32, QImage::Format_ARGB32);
+    constexpr int kSide = 32;
+    constexpr int kEdgeInset = 2;
+    constexpr int kFaceInset = 5;
+    QImage image(kSide, kSide, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.fillRect(2, 2, 28, 28, kBlue);
-    p.fillRect(5, 5, 22, 22, kYellow);
+    p.fillRect(kEdgeInset, kEdgeInset, kSide - 2 * kEdgeInset, kSide - 2 * kEdgeInset, kBlue);
+    p.fillRect(kFaceInset, kFaceInset, kSide - 2 * kFaceInset, kSide - 2 * kFaceInset, kYellow);
     p.end();
     return QIcon(QPixmap::fromImage(image));
 }
@@ -263,7 +274,7 @@ void MainWindow::showInfo(const std::string& text) {
 }
 
 bool MainWindow::askOkCancel(const std::string& text) {
-    return messageBox(QString::fromStdString(text), Buttons::OkCancel) == kAnswerOk;
+    return messageBox(QString::fromStdString(text), Buttons::OkCancel) == Answer::Ok;
 }
 
 void MainWindow::clearStepLog() {

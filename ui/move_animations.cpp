@@ -53,7 +53,7 @@ void MoveAnimations::pickBlink(engine::TileRef first, engine::TileRef second) {
     const engine::TileLook looks[] = {engine::TileLook::Normal, engine::TileLook::Selected,
                                       engine::TileLook::Normal};
     for (const engine::TileLook look : looks) {
-        if (!animationWait(200, generation)) {
+        if (!animationWait(kBlinkStepMs, generation)) {
             return;
         }
         board_.setTileLook(first, look);
@@ -96,7 +96,7 @@ void MoveAnimations::hintBlink(engine::TileRef first, engine::TileRef second) {
     for (const engine::TileLook look : steps) {
         board_.setTileLook(first, look);
         board_.setTileLook(second, look);
-        waitPumping(clock_, sleeper_, 200, [&] { return ending_() || now() != before; });
+        waitPumping(clock_, sleeper_, kBlinkStepMs, [&] { return ending_() || now() != before; });
         if (ending_() || now() != before) {
             undisturbed = false;
             break;
@@ -149,7 +149,7 @@ void MoveAnimations::swapGlide(engine::TileRef first, engine::TileRef second) {
         if (TileWidget* t = board_.tileWidget(second.number)) {
             t->move(t->pos() + glidePlan_.secondDelta);
         }
-        if (!animationWait(20, generation)) {
+        if (!animationWait(kGlideFrameMs, generation)) {
             return;
         }
     }
@@ -210,7 +210,7 @@ void MoveAnimations::removalFlash(const std::string& text, engine::TileRef tile,
                     t->setColour(colour, randomColour());
                 }
             }
-            if (!animationWait(100, generation)) {
+            if (!animationWait(kFlashStepMs, generation)) {
                 return;
             }
         }

@@ -50,6 +50,11 @@ public:
     void quickSwap(engine::TileRef first, engine::TileRef second);
     static constexpr int kQuickSwapFrames = 6;
     static constexpr int kQuickSwapFrameMs = 15;
+    // A move's waits: each of the blink's three looks, each of the glide's frames, each of the
+    // flash's colours (waitPumping's wait of N ms lasts N + 10 ms).
+    static constexpr int kBlinkStepMs = 200;
+    static constexpr int kGlideFrameMs = 20;
+    static constexpr int kFlashStepMs = 100;
 
     // The plan of the last glide.
     const GlidePlan& glidePlan() const { return glidePlan_; }

@@ -22,7 +22,7 @@ void ReplayHost::showInfo(const std::string& text) {
 }
 
 bool ReplayHost::askYesNo(const std::string& text) {
-    return messageBox(QString::fromStdString(text), Buttons::YesNo) == kAnswerYes;
+    return messageBox(QString::fromStdString(text), Buttons::YesNo) == Answer::Yes;
 }
 
 void ReplayHost::sleepMs(int ms) {
@@ -47,12 +47,13 @@ replay::TextPieces ReplayHost::clipboardPieces() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     // Converted a piece at a time as the replay reads on, so that a huge clipboard's replay
     // starts at once; a piece never ends between the two halves of a surrogate pair.
+    static constexpr qsizetype kPieceChars = qsizetype{1} << 16;
     return [text = clipboard != nullptr ? clipboard->text() : QString(),
             at = qsizetype{0}](std::string& out) mutable {
         if (at >= text.size()) {
             return false;
         }
-        qsizetype n = std::min<qsizetype>(text.size() - at, qsizetype{1} << 16);
+        qsizetype n = std::min<qsizetype>(text.size() - at, kPieceChars);
         if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate()) {
             ++n;
         }

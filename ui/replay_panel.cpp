@@ -30,9 +30,13 @@ ReplayPanel::ReplayPanel(QWidget* owner)
         b->setAutoDefault(false);
         return b;
     };
-    stop_ = button("按钮终止演示", texts::kPanelStop, {8, 8, 96, 24});
-    pause_ = button("按钮暂停演示", texts::kPanelPause, {112, 8, 96, 24});
-    exit_ = button("按钮退出程序", texts::kPanelExit, {216, 8, 112, 24});
+    // The buttons' places in the panel's client area, left to right.
+    constexpr QRect kStopPlace(8, 8, 96, 24);
+    constexpr QRect kPausePlace(112, 8, 96, 24);
+    constexpr QRect kExitPlace(216, 8, 112, 24);
+    stop_ = button("按钮终止演示", texts::kPanelStop, kStopPlace);
+    pause_ = button("按钮暂停演示", texts::kPanelPause, kPausePlace);
+    exit_ = button("按钮退出程序", texts::kPanelExit, kExitPlace);
     connect(stop_, &QPushButton::clicked, this, &ReplayPanel::stopClicked);
     connect(pause_, &QPushButton::clicked, this, [this] {
         // The caption is the panel's record of a pause.

@@ -10,6 +10,12 @@
 
 namespace ui {
 
+namespace {
+// The box's place in the form; the window's set-up moves it to the grid's right and makes it as
+// high as the window, keeping this width.
+constexpr QRect kFormGeometry(472, 0, 64, 360);
+} // namespace
+
 StepBox::StepBox(QWidget* parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("编辑框步骤"));
     setAccessibleName(texts::translated(texts::kStepBoxName));
@@ -25,7 +31,7 @@ StepBox::StepBox(QWidget* parent) : QTextEdit(parent) {
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
-    setGeometry(472, 0, 64, 360);
+    setGeometry(kFormGeometry);
     clearLog();
 }
 

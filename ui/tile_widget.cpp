@@ -170,6 +170,7 @@ void TileWidget::setLook(engine::TileLook look) {
 }
 
 QFont TileWidget::captionFont() {
+    constexpr int kCaptionPixelSize = 21;
     // The installed families are looked up once; the font itself holds no state across runs.
     static const QStringList families = [] {
         const QStringList installed = QFontDatabase::families();
@@ -186,7 +187,7 @@ QFont TileWidget::captionFont() {
     if (!families.isEmpty()) {
         font.setFamilies(families);
     }
-    font.setPixelSize(21);
+    font.setPixelSize(kCaptionPixelSize);
     font.setWeight(QFont::Bold);
     return font;
 }

@@ -32,7 +32,8 @@ std::int64_t SteadyClock::uptimeMs() {
 ThreadSleeper::ThreadSleeper() {
     // The kernel may let a sleep overrun by its timer slack (50 µs by default); the waits add
     // up 10 ms sleeps, so the slack is kept small.
-    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+    constexpr unsigned long kTimerSlackNs = 1000;
+    prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0UL, 0UL, 0UL);
 }
 
 void ThreadSleeper::sleepMs(int ms) {
@@ -76,6 +77,7 @@ void countIdles() {
 }
 
 constexpr Sleeper::Mark kMs = 1'000'000;
+constexpr int kTurnMs = 10;                        // a wait's sleep between two pumpings
 constexpr Sleeper::Mark kCatchUpLimit = 100 * kMs; // further behind, a run starts afresh
 constexpr std::int64_t kMostEarlyMs = 8;           // keeps the first reading below one turn
 } // namespace
@@ -116,7 +118,7 @@ bool waitPumping(engine::Clock& clock, Sleeper& sleeper, int ms,
     while (elapsed < ms) {
         ++turn;
         elapsed = clock.uptimeMs() - start;
-        sleeper.sleepUntil(paced, 10 * turn);
+        sleeper.sleepUntil(paced, kTurnMs * turn);
         pumpEvents();
         if (stop && stop()) {
             return true;
@@ -126,8 +128,8 @@ bool waitPumping(engine::Clock& clock, Sleeper& sleeper, int ms,
         // Due where exact sleeps would have ended it: (N / 10 rounded up) + 1 turns on. (A
         // stall that makes a reading jump past N can end a wait a turn sooner; a wait called
         // before the due moment starts afresh, never later than it is called.)
-        const std::int64_t turns = (ms + 9) / 10 + 1;
-        sleeper.timeline = {origin + turns * 10 * kMs, eventLoopIdleCount(), true};
+        const std::int64_t turns = (ms + kTurnMs - 1) / kTurnMs + 1;
+        sleeper.timeline = {origin + turns * kTurnMs * kMs, eventLoopIdleCount(), true};
     }
     return true;
 }
@@ -139,23 +141,23 @@ namespace {
 bool programEnding = false;
 QList<QPointer<QMessageBox>> openBoxes;
 
-int endingAnswer(Buttons buttons) {
+Answer endingAnswer(Buttons buttons) {
     switch (buttons) {
     case Buttons::Ok:
-        return kAnswerOk;
+        return Answer::Ok;
     case Buttons::OkCancel:
-        return kAnswerCancel;
+        return Answer::Cancel;
     case Buttons::YesNo:
-        return kAnswerNo;
+        return Answer::No;
     case Buttons::OkOther:
-        return kAnswerOk;
+        return Answer::Ok;
     }
-    return kAnswerOk;
+    return Answer::Ok;
 }
 
 } // namespace
 
-int messageBox(const QString& text, Buttons buttons, const QString& otherCaption) {
+Answer messageBox(const QString& text, Buttons buttons, const QString& otherCaption) {
     if (programEnding) {
         return endingAnswer(buttons);
     }
@@ -208,15 +210,15 @@ int messageBox(const QString& text, Buttons buttons, const QString& otherCaption
     }
     switch (buttons) {
     case Buttons::Ok:
-        return kAnswerOk;
+        return Answer::Ok;
     case Buttons::OkCancel:
-        return clicked == first ? kAnswerOk : kAnswerCancel;
+        return clicked == first ? Answer::Ok : Answer::Cancel;
     case Buttons::YesNo:
-        return clicked == first ? kAnswerYes : kAnswerNo;
+        return clicked == first ? Answer::Yes : Answer::No;
     case Buttons::OkOther:
-        return clicked == first ? kAnswerOk : kAnswerOther;
+        return clicked == first ? Answer::Ok : Answer::Other;
     }
-    return kAnswerOk;
+    return Answer::Ok;
 }
 
 void setProgramEnding(bool ending) {

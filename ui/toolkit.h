@@ -82,17 +82,14 @@ bool waitPumping(engine::Clock& clock, Sleeper& sleeper, int ms,
 
 // OkOther: OK and a second button captioned by the caller (Escape and closing answer OK).
 enum class Buttons { Ok, OkCancel, YesNo, OkOther };
-inline constexpr int kAnswerOk = 0;
-inline constexpr int kAnswerCancel = 1;
-inline constexpr int kAnswerYes = 5;
-inline constexpr int kAnswerNo = 6;
-inline constexpr int kAnswerOther = 2;
+// The button a box was answered with (Other: OkOther's second button).
+enum class Answer { Ok = 0, Cancel = 1, Other = 2, Yes = 5, No = 6 };
 
 // An ownerless, non-modal box above all windows, with an empty caption and the warning icon;
 // the caller waits in a nested loop while every window keeps taking input. Closing an
 // OK + Cancel box answers Cancel, a Yes + No box No. Once the program is ending (setProgramEnding)
 // every box, open or new, answers at once: OK, Cancel or No.
-int messageBox(const QString& text, Buttons buttons, const QString& otherCaption = {});
+Answer messageBox(const QString& text, Buttons buttons, const QString& otherCaption = {});
 // The program is ending: the open boxes close with those answers, and later boxes do not open.
 void setProgramEnding(bool ending);
 // The boxes open now, oldest first (tests answer them).

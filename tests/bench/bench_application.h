@@ -2,11 +2,7 @@
 // live in a private folder with the rules already seen.
 #pragma once
 
-#include "ui/toolkit.h"
-// The earlier code compared with kept the settings store among the toolkit's services.
-#if __has_include("ui/settings_store.h")
 #include "ui/settings_store.h"
-#endif
 
 #include <QApplication>
 #include <QSettings>
@@ -34,7 +30,7 @@ public:
         QCoreApplication::setOrganizationName(QStringLiteral("Talbrisk"));
         QCoreApplication::setApplicationName(QStringLiteral("小游戏"));
         QApplication::setQuitOnLastWindowClosed(false);
-        ui::writeFirstStartFlag(QStringLiteral("假"));
+        ui::writeFirstStartFlag(ui::kRulesShown.toString());
     }
 
 private:

@@ -6,7 +6,8 @@
  * Run it on a display without a window manager, so that top-level windows are the root's
  * children and their creation can be watched from here. After the window is exposed it waits
  * SETTLE_MS, reads the CPU time used, waits IDLE_SECONDS, reads it again, reads VmHWM, and ends
- * the program. Output: "startup_ms=… rss_kb=… idle_cpu_percent=…". */
+ * the program. Output: "startup_ms=… rss_kb=… idle_cpu_percent=…". Exit status 3: the window
+ * was mapped before it could be watched, so this start was not timed. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -56,6 +57,12 @@ static long peakRssKb(pid_t pid) {
     return kb;
 }
 
+static int ignoreErrors(Display* dpy, XErrorEvent* error) {
+    (void)dpy;
+    (void)error;
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         fprintf(stderr, "usage: %s IDLE_SECONDS SETTLE_MS COMMAND [ARG...]\n", argv[0]);
@@ -65,6 +72,8 @@ int main(int argc, char** argv) {
     const double settleMs = atof(argv[2]);
     Display* dpy = XOpenDisplay(NULL);
     if (!dpy) { fprintf(stderr, "no display\n"); return 1; }
+    /* A window destroyed before it is looked at is no error here. */
+    XSetErrorHandler(ignoreErrors);
     Window root = DefaultRootWindow(dpy);
     XSelectInput(dpy, root, SubstructureNotifyMask);
     XSync(dpy, False);
@@ -83,6 +92,18 @@ int main(int argc, char** argv) {
             XNextEvent(dpy, &ev);
             if (ev.type == CreateNotify && !ev.xcreatewindow.override_redirect && !target) {
                 XSelectInput(dpy, ev.xcreatewindow.window, ExposureMask | StructureNotifyMask);
+                /* A window mapped before this selection took effect (this process was not
+                 * scheduled in time) was exposed unseen: this start cannot be timed, and the
+                 * caller measures it again. The attributes' round trip puts the selection in
+                 * effect first. */
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(dpy, ev.xcreatewindow.window, &attributes) &&
+                    attributes.map_state != IsUnmapped) {
+                    fprintf(stderr, "window mapped before it could be watched\n");
+                    kill(pid, SIGKILL);
+                    waitpid(pid, NULL, 0);
+                    return 3;
+                }
             } else if (ev.type == MapNotify && !ev.xmap.override_redirect && !target &&
                        ev.xmap.event == root) {
                 target = ev.xmap.window;

@@ -1,6 +1,5 @@
 // Window-layer figures for the benchmark table. Prints "name value value ..." lines, one value a
-// run, for scripts/bench to sum up; the same source is built against the code of an earlier
-// commit, so that both are measured alike on the same machine.
+// run, for scripts/bench to sum up.
 //   window_bench RUNS replay     built-in solution 3 replayed from its menu, then the same
 //                                waits with nothing drawn (wall time and CPU of each)
 //   window_bench RUNS misc       a new game's rebuild of the board, playCue calls
@@ -47,30 +46,6 @@
 
 namespace {
 
-// The window's parts as this code names them, or as the earlier code it is compared with did
-// (there the main window held them all).
-template <typename Window> QAction* solutionAction(Window& window, int index) {
-    if constexpr (requires { window.commandMenu(); }) {
-        return window.commandMenu().solutionAction(index);
-    } else {
-        return window.solutionAction(index);
-    }
-}
-template <typename Window> QMenu* popupMenu(Window& window) {
-    if constexpr (requires { window.commandMenu(); }) {
-        return window.commandMenu().menu();
-    } else {
-        return window.popupMenu();
-    }
-}
-template <typename Window> bool replayPanelOpen(Window& window) {
-    if constexpr (requires { window.replayHost(); }) {
-        return window.replayHost().panel() != nullptr;
-    } else {
-        return window.replayPanel() != nullptr;
-    }
-}
-
 void print(const char* name, const std::vector<double>& values) {
     std::printf("%s", name);
     for (const double v : values) {
@@ -110,8 +85,8 @@ void replayFigures(ui::MainWindow& window, engine::Clock& clock, ui::Sleeper& sl
         won = false;
         const double w0 = bench::wallMs(), c0 = bench::cpuMs();
         // The command runs as an event of its own, and the whole replay inside it.
-        solutionAction(window, 2)->trigger();
-        while (!won || window.game().replayActive || replayPanelOpen(window)) {
+        window.commandMenu().solutionAction(2)->trigger();
+        while (!won || window.game().replayActive || window.replayHost().panel() != nullptr) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
         }
         const double w1 = bench::wallMs(), c1 = bench::cpuMs();
@@ -211,7 +186,7 @@ public:
     explicit FirstResponse(ui::MainWindow& window) : window_(window) {
         qApp->installEventFilter(this);
         // The first pick of a fresh game starts its clock and enables the settle command.
-        for (QAction* action : popupMenu(window)->actions()) {
+        for (QAction* action : window.commandMenu().menu()->actions()) {
             connect(action, &QAction::changed, this, [this] {
                 if (at < 0 && window_.game().replayActive && window_.game().state.startTime != 0) {
                     at = bench::wallMs();
@@ -297,38 +272,33 @@ void clipboardFigures(ui::MainWindow& window, int runs, const std::vector<std::s
 }
 
 // A player's moves, timed: the warning's search (when on) runs after each of them, as in play.
-template <typename Window> void moveFigures(Window& window, int runs, bool warn) {
-    if constexpr (requires {
-                      window.advisor().setLossWarning(true);
-                      window.board().tileWidget(1);
-                  }) {
-        window.advisor().setLossWarning(warn);
-        const std::string_view script = replay::kSolutions[2].script;
-        std::vector<double> moves;
-        const auto pick = [&window](int n) {
-            ui::TileWidget* tile = window.board().tileWidget(n);
-            emit tile->released(tile, Qt::LeftButton); // as the tile's mouse release does
-        };
-        for (int run = 0; run < runs; ++run) {
-            engine::newGame(window.game());
-            std::size_t from = 0;
-            for (int i = 0; i < 20; ++i) {
-                const std::size_t end = script.find("\r\n", from);
-                const std::string line(script.substr(from, end - from));
-                from = end + 2;
-                pick(std::stoi(line.substr(0, line.find(','))));
-                const double w0 = bench::wallMs();
-                pick(std::stoi(line.substr(line.find(',') + 1)));
-                moves.push_back(bench::wallMs() - w0);
-                // Between moves, as a player's hand takes its time: the warning's search runs.
-                const double idle = bench::wallMs() + 300;
-                while (bench::wallMs() < idle) {
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-                }
+void moveFigures(ui::MainWindow& window, int runs, bool warn) {
+    window.advisor().setLossWarning(warn);
+    const std::string_view script = replay::kSolutions[2].script;
+    std::vector<double> moves;
+    const auto pick = [&window](int n) {
+        ui::TileWidget* tile = window.board().tileWidget(n);
+        emit tile->released(tile, Qt::LeftButton); // as the tile's mouse release does
+    };
+    for (int run = 0; run < runs; ++run) {
+        engine::newGame(window.game());
+        std::size_t from = 0;
+        for (int i = 0; i < 20; ++i) {
+            const std::size_t end = script.find("\r\n", from);
+            const std::string line(script.substr(from, end - from));
+            from = end + 2;
+            pick(std::stoi(line.substr(0, line.find(','))));
+            const double w0 = bench::wallMs();
+            pick(std::stoi(line.substr(line.find(',') + 1)));
+            moves.push_back(bench::wallMs() - w0);
+            // Between moves, as a player's hand takes its time: the warning's search runs.
+            const double idle = bench::wallMs() + 300;
+            while (bench::wallMs() < idle) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             }
         }
-        print(warn ? "move_ms_warning" : "move_ms_quiet", moves);
     }
+    print(warn ? "move_ms_warning" : "move_ms_quiet", moves);
 }
 
 } // namespace

@@ -265,19 +265,19 @@ TEST(Gradient, ColumnsRunThroughTheThreeColoursWithTruncation) {
 struct BoxCase {
     ui::Buttons buttons;
     QString press; // empty: close the box instead
-    int answer;
+    ui::Answer answer;
 };
 
 TEST(MessageBox, ButtonsAndAnswers) {
     const QString ok = QMessageBox::tr("OK");
-    for (const BoxCase& c : {BoxCase{ui::Buttons::Ok, "OK", ui::kAnswerOk},
-                             BoxCase{ui::Buttons::Ok, "", ui::kAnswerOk},
-                             BoxCase{ui::Buttons::OkCancel, "OK", ui::kAnswerOk},
-                             BoxCase{ui::Buttons::OkCancel, "Cancel", ui::kAnswerCancel},
-                             BoxCase{ui::Buttons::OkCancel, "", ui::kAnswerCancel},
-                             BoxCase{ui::Buttons::YesNo, "Yes", ui::kAnswerYes},
-                             BoxCase{ui::Buttons::YesNo, "No", ui::kAnswerNo},
-                             BoxCase{ui::Buttons::YesNo, "", ui::kAnswerNo}}) {
+    for (const BoxCase& c : {BoxCase{ui::Buttons::Ok, "OK", ui::Answer::Ok},
+                             BoxCase{ui::Buttons::Ok, "", ui::Answer::Ok},
+                             BoxCase{ui::Buttons::OkCancel, "OK", ui::Answer::Ok},
+                             BoxCase{ui::Buttons::OkCancel, "Cancel", ui::Answer::Cancel},
+                             BoxCase{ui::Buttons::OkCancel, "", ui::Answer::Cancel},
+                             BoxCase{ui::Buttons::YesNo, "Yes", ui::Answer::Yes},
+                             BoxCase{ui::Buttons::YesNo, "No", ui::Answer::No},
+                             BoxCase{ui::Buttons::YesNo, "", ui::Answer::No}}) {
         QMessageBox* seen = nullptr;
         QStringList captions;
         QTimer::singleShot(0, [&] {
@@ -315,8 +315,8 @@ TEST(MessageBox, ButtonsAndAnswers) {
 
 TEST(MessageBox, AnEndingProgramClosesOpenBoxesAndOpensNoMore) {
     QTimer::singleShot(0, [] { ui::setProgramEnding(true); });
-    EXPECT_EQ(ui::messageBox("?", ui::Buttons::YesNo), ui::kAnswerNo);
-    EXPECT_EQ(ui::messageBox("?", ui::Buttons::OkCancel), ui::kAnswerCancel);
+    EXPECT_EQ(ui::messageBox("?", ui::Buttons::YesNo), ui::Answer::No);
+    EXPECT_EQ(ui::messageBox("?", ui::Buttons::OkCancel), ui::Answer::Cancel);
     EXPECT_TRUE(ui::openMessageBoxes().isEmpty());
     ui::setProgramEnding(false);
 }
