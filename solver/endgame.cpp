@@ -28,6 +28,7 @@
 #include <array>
 #include <cassert>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace solver::detail {
 
@@ -472,6 +473,283 @@ private:
     std::unordered_map<Key, bool, KeyHash> answers_;
 };
 
+// A search for a win among the removals that swaps which remove nothing can lead to; not
+// complete, and used where the complete search cannot run out of positions (16 tiles whose
+// swaps rearrange them in more ways than a second can visit). From each position it visits
+// the arrangements such swaps reach, breadth first and up to a number of them, and collects
+// the removals those arrangements allow, one per outcome: the set of tiles, the occupied cells,
+// tile 100's cell and rest, and which tiles share a component. It then tries each outcome in
+// turn, depth first, skipping those that the facts or the game on the set of tiles prove lost
+// and those that failed before at this width. The width grows by four each round (a round
+// that failed may have missed an arrangement, so failures are forgotten between rounds). A line
+// it returns is the swaps and removals it played, each a move a player can make; the caller
+// plays it through the game's rules before trusting it.
+class WinSearch {
+public:
+    using Cells = std::array<std::uint8_t, 100>;
+
+    WinSearch(const std::function<bool()>& spent, std::size_t maxBytes)
+        : spent_(spent), maxBytes_(maxBytes) {
+        std::uint64_t seed = 0x3C6EF372FE94F82BULL;
+        for (auto& perTile : zobrist_) {
+            for (auto& z : perTile) {
+                z = splitMix(seed);
+            }
+        }
+    }
+
+    bool run(const Position& position, std::vector<Move>& line) {
+        const int rest = std::clamp(position.hundredRest, 0, 3);
+        for (std::size_t width = kFirstWidth; width <= kMostWidth && !halted_; width *= 4) {
+            width_ = width;
+            failed_.clear();
+            line.clear();
+            if (win(position.cells, rest, position.tileCount(), line)) {
+                return true;
+            }
+        }
+        line.clear();
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kFirstWidth = 256;
+    static constexpr std::size_t kMostWidth = std::size_t{1} << 16;
+    static constexpr std::size_t kFailedEntryBytes = 96; // a key in a table of outcomes
+    static constexpr std::size_t kSeenBytes = 32;        // an arrangement's hash in its table
+    static constexpr std::size_t kChildBytes = 2 * 160;  // an outcome waiting to be tried
+
+    struct Node {
+        Cells cells;
+        std::uint32_t parent;
+        std::uint8_t p;
+        std::uint8_t q;
+        std::uint64_t hash;
+    };
+
+    struct Child {
+        Cells cells;
+        int rest;
+        std::uint32_t from;      // the arrangement it is made from, while the queue lives
+        std::vector<Move> moves; // the swaps to that arrangement and the removal
+    };
+
+    // The outcome of a removal: the set of tiles and the rest, each tile's component (named in
+    // the order of the tiles' numbers; the words the game on the set of tiles is asked with),
+    // and the occupied cells with tile 100's cell.
+    struct Reached {
+        Key tiles;
+        std::array<std::uint64_t, 2> cells{};
+        friend bool operator==(const Reached&, const Reached&) = default;
+    };
+    struct ReachedHash {
+        std::size_t operator()(const Reached& o) const {
+            return o.tiles.hash() ^ static_cast<std::size_t>(
+                                        (o.cells[0] * 0x9E3779B97F4A7C15ULL + o.cells[1]) *
+                                        0xBF58476D1CE4E5B9ULL);
+        }
+    };
+
+    static Reached reachedOf(const Cells& cells, int rest) {
+        Reached o;
+        const Components comps = components(cells);
+        std::array<int, 101> at{};
+        at.fill(-1);
+        for (int c = 0; c < 100; ++c) {
+            if (const int t = cells[static_cast<std::size_t>(c)]; t != 0) {
+                at[static_cast<std::size_t>(t)] = c;
+                o.cells[static_cast<std::size_t>(c / 64)] |= std::uint64_t{1} << (c % 64);
+            }
+        }
+        o.cells[1] |= static_cast<std::uint64_t>(at[100] + 1) << kRestShift;
+        std::array<int, 20> renamed{};
+        renamed.fill(-1);
+        int names = 0;
+        int n = 0;
+        for (int t = 1; t <= 100; ++t) {
+            if (at[static_cast<std::size_t>(t)] >= 0) {
+                const int bit = t % 100;
+                o.tiles.w[static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64);
+                int& name = renamed[comps.of[static_cast<std::size_t>(t)]];
+                if (name < 0) {
+                    name = names++;
+                }
+                o.tiles.w[2 + static_cast<std::size_t>(n / 16)] |=
+                    static_cast<std::uint64_t>(name) << (4 * (n % 16));
+                ++n;
+            }
+        }
+        o.tiles.w[1] |= static_cast<std::uint64_t>(rest) << kRestShift;
+        return o;
+    }
+
+    // Memory in use, with room for the tables' own nodes and the vectors' spare capacity.
+    std::size_t bytes() const {
+        return (failed_.size() + reachedNow_) * kFailedEntryBytes +
+               answers_.size() * kCachedAnswerBytes + queued_ * (2 * sizeof(Node) + kSeenBytes) +
+               waiting_ * kChildBytes + moveCount_ * sizeof(Move);
+    }
+
+    bool relaxedLost(const Cells& cells, int rest, const Key& k) {
+        if (const auto found = answers_.find(k); found != answers_.end()) {
+            return found->second;
+        }
+        std::uint64_t asked = 0;
+        const bool lost =
+            solveRelaxed(
+                cells, rest, [&] { return spent_() || ++asked > kRemovalRelaxedNodes; },
+                kRemovalRelaxedBytes) == RelaxedResult::Lost;
+        answers_.emplace(k, lost);
+        return lost;
+    }
+
+    std::uint64_t hashOf(const Cells& cells) const {
+        std::uint64_t h = 0;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            h ^= zobrist_[cells[c]][c];
+        }
+        return h;
+    }
+
+    // The moves from the start of `queue` to its arrangement `i`, appended to `line`.
+    static void swapsTo(const std::vector<Node>& queue, std::uint32_t i, std::vector<Move>& line) {
+        const std::size_t start = line.size();
+        for (; i != 0; i = queue[i].parent) {
+            line.push_back({queue[i].p, queue[i].q});
+        }
+        std::reverse(line.begin() + static_cast<std::ptrdiff_t>(start), line.end());
+    }
+
+    bool win(const Cells& start, int rest, int count, std::vector<Move>& line) {
+        std::vector<Node> queue{{start, 0, 0, 0, hashOf(start)}};
+        ++queued_;
+        std::unordered_set<std::uint64_t> seen{queue[0].hash};
+        std::unordered_set<Reached, ReachedHash> reached;
+        std::vector<Child> children;
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            if (spent_() || bytes() > maxBytes_) {
+                halted_ = true;
+                return false;
+            }
+            const Cells cur = queue[head].cells;
+            std::array<int, 16> tiles{};
+            std::array<int, 101> at{};
+            at.fill(-1);
+            int n = 0;
+            for (int c = 0; c < 100; ++c) {
+                if (const int t = cur[static_cast<std::size_t>(c)]; t != 0) {
+                    at[static_cast<std::size_t>(t)] = c;
+                    if (n < static_cast<int>(tiles.size())) {
+                        tiles[static_cast<std::size_t>(n++)] = c;
+                    }
+                }
+            }
+            for (int i = 0; i < n; ++i) {
+                for (int j = i + 1; j < n; ++j) {
+                    const int a = tiles[static_cast<std::size_t>(i)];
+                    const int b = tiles[static_cast<std::size_t>(j)];
+                    if (a / 10 != b / 10 && a % 10 != b % 10) {
+                        continue;
+                    }
+                    const int p = cur[static_cast<std::size_t>(a)];
+                    const int q = cur[static_cast<std::size_t>(b)];
+                    const bool hundred = p == 100 || q == 100;
+                    if (hundred && rest < 3) {
+                        continue;
+                    }
+                    if (count == 2 && p + q == 100) {
+                        swapsTo(queue, static_cast<std::uint32_t>(head), line);
+                        line.push_back({p, q});
+                        return true;
+                    }
+                    const int r = resultOf(p, q);
+                    const std::uint64_t h = queue[head].hash ^ zobrist_[p][a] ^ zobrist_[q][b] ^
+                                            zobrist_[p][b] ^ zobrist_[q][a];
+                    if (at[static_cast<std::size_t>(r)] < 0) {
+                        // A swap that removes nothing: one more arrangement to visit.
+                        if (queue.size() < width_ && seen.insert(h).second) {
+                            Node next{cur, static_cast<std::uint32_t>(head),
+                                      static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(q),
+                                      h};
+                            std::swap(next.cells[static_cast<std::size_t>(a)],
+                                      next.cells[static_cast<std::size_t>(b)]);
+                            queue.push_back(next);
+                            ++queued_;
+                        }
+                        continue;
+                    }
+                    if (r == 100 && count > 3) {
+                        continue; // tile 100 stays to the last three tiles (facts.cpp, Lemma 1)
+                    }
+                    Child child{cur, hundred ? 0 : std::min(3, rest + 1),
+                                static_cast<std::uint32_t>(head), {{p, q}}};
+                    std::swap(child.cells[static_cast<std::size_t>(a)],
+                              child.cells[static_cast<std::size_t>(b)]);
+                    const int gone = at[static_cast<std::size_t>(r)];
+                    child.cells[static_cast<std::size_t>(gone == a ? b : gone == b ? a : gone)] = 0;
+                    const Reached k = reachedOf(child.cells, child.rest);
+                    if (failed_.contains(k) || !reached.insert(k).second) {
+                        continue;
+                    }
+                    ++reachedNow_;
+                    if (analyse(child.cells, child.rest).reason != Reason::None ||
+                        (count - 1 >= kRelaxedFewest &&
+                         relaxedLost(child.cells, child.rest, k.tiles))) {
+                        failed_.insert(k);
+                        continue;
+                    }
+                    children.push_back(child);
+                    ++waiting_;
+                }
+            }
+        }
+        // The arrangements are needed no more once each outcome has its line.
+        for (Child& child : children) {
+            const Move removal = child.moves.back();
+            child.moves.clear();
+            swapsTo(queue, child.from, child.moves);
+            child.moves.push_back(removal);
+            moveCount_ += child.moves.size();
+        }
+        queued_ -= queue.size();
+        std::vector<Node>().swap(queue);
+        std::unordered_set<std::uint64_t>().swap(seen);
+        reachedNow_ -= reached.size();
+        std::unordered_set<Reached, ReachedHash>().swap(reached);
+        bool won = false;
+        for (const Child& child : children) {
+            const std::size_t mark = line.size();
+            line.insert(line.end(), child.moves.begin(), child.moves.end());
+            if (win(child.cells, child.rest, count - 1, line)) {
+                won = true;
+                break;
+            }
+            line.resize(mark);
+            if (halted_) {
+                break;
+            }
+            failed_.insert(reachedOf(child.cells, child.rest));
+        }
+        for (const Child& child : children) {
+            moveCount_ -= child.moves.size();
+        }
+        waiting_ -= children.size();
+        return won;
+    }
+
+    const std::function<bool()>& spent_;
+    std::size_t maxBytes_;
+    std::size_t width_ = kFirstWidth;
+    bool halted_ = false;
+    std::size_t queued_ = 0;    // arrangements in the queue
+    std::size_t waiting_ = 0;   // outcomes not yet tried, on every level of the search
+    std::size_t moveCount_ = 0; // the moves of their lines
+    std::size_t reachedNow_ = 0; // outcomes told apart in the queue being searched
+    std::array<std::array<std::uint64_t, 100>, 101> zobrist_{};
+    std::unordered_set<Reached, ReachedHash> failed_;
+    std::unordered_map<Key, bool, KeyHash> answers_;
+};
+
 } // namespace
 
 EndgameResult solveEndgame(const Position& position, const std::function<bool()>& spent,
@@ -494,6 +772,12 @@ EndgameResult solveEndgame(const Position& position, const std::function<bool()>
     }
     Endgame search(b, spent, maxBytes - kRootRelaxedBytes);
     return search.run(line);
+}
+
+bool findEndgameWin(const Position& position, const std::function<bool()>& spent,
+                    std::size_t maxBytes, std::vector<Move>& line) {
+    WinSearch search(spent, maxBytes);
+    return search.run(position, line);
 }
 
 } // namespace solver::detail

@@ -256,6 +256,7 @@ constexpr int kRelaxedTiles = 40;
 constexpr std::size_t kRelaxedBytes = 32u << 20;
 constexpr std::uint64_t kRootPassNodes = 200'000; // per limited pass of the root's complete search
 constexpr double kEndgameFirstShare = 0.98; // the endgame search's first pass stops at 98 % left
+constexpr double kEndgameWinShare = 0.6;    // the search for an endgame's win, at 60 % left
 
 // The player's moves from the state, best first. Moves that remove tile 100 before the last
 // three tiles are left out (they lose, see facts.cpp), and so are removals of the two tiles of
@@ -1531,6 +1532,17 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
     };
     if (endgame(kEndgameFirstShare)) {
         return finish(answer);
+    }
+    // Then a search for a win among the removals that free swaps lead to, which wins most of the
+    // endgames of 16 tiles that the complete search cannot run out of.
+    if (position.tileCount() <= detail::kEndgameSearchTiles && !limits.out()) {
+        const std::function<bool()> spent = [&] {
+            return limits.spent() || limits.left() < kEndgameWinShare;
+        };
+        std::vector<Move> winLine;
+        if (detail::findEndgameWin(position, spent, kExactBytes, winLine) && winning(winLine)) {
+            return finish(answer);
+        }
     }
 
     int relaxedPair = 0; // the relaxed game's final pair, once it has been played
