@@ -517,7 +517,22 @@ private:
     static constexpr std::size_t kMostWidth = std::size_t{1} << 16;
     static constexpr std::size_t kFailedEntryBytes = 96; // a key in a table of outcomes
     static constexpr std::size_t kSeenBytes = 32;        // an arrangement's hash in its table
-    static constexpr std::size_t kChildBytes = 2 * 160;  // an outcome waiting to be tried
+
+    // The outcome of a removal: the set of tiles and the rest, each tile's component (named in
+    // the order of the tiles' numbers; the words the game on the set of tiles is asked with),
+    // and the occupied cells with tile 100's cell.
+    struct Reached {
+        Key tiles;
+        std::array<std::uint64_t, 2> cells{};
+        friend bool operator==(const Reached&, const Reached&) = default;
+    };
+    struct ReachedHash {
+        std::size_t operator()(const Reached& o) const {
+            return o.tiles.hash() ^
+                   static_cast<std::size_t>((o.cells[0] * 0x9E3779B97F4A7C15ULL + o.cells[1]) *
+                                            0xBF58476D1CE4E5B9ULL);
+        }
+    };
 
     struct Node {
         Cells cells;
@@ -530,64 +545,17 @@ private:
     struct Child {
         Cells cells;
         int rest;
+        int score;               // higher first: see score()
         std::uint32_t from;      // the arrangement it is made from, while the queue lives
         std::vector<Move> moves; // the swaps to that arrangement and the removal
+        Reached reached;
     };
-
-    // The outcome of a removal: the set of tiles and the rest, each tile's component (named in
-    // the order of the tiles' numbers; the words the game on the set of tiles is asked with),
-    // and the occupied cells with tile 100's cell.
-    struct Reached {
-        Key tiles;
-        std::array<std::uint64_t, 2> cells{};
-        friend bool operator==(const Reached&, const Reached&) = default;
-    };
-    struct ReachedHash {
-        std::size_t operator()(const Reached& o) const {
-            return o.tiles.hash() ^ static_cast<std::size_t>(
-                                        (o.cells[0] * 0x9E3779B97F4A7C15ULL + o.cells[1]) *
-                                        0xBF58476D1CE4E5B9ULL);
-        }
-    };
-
-    static Reached reachedOf(const Cells& cells, int rest) {
-        Reached o;
-        const Components comps = components(cells);
-        std::array<int, 101> at{};
-        at.fill(-1);
-        for (int c = 0; c < 100; ++c) {
-            if (const int t = cells[static_cast<std::size_t>(c)]; t != 0) {
-                at[static_cast<std::size_t>(t)] = c;
-                o.cells[static_cast<std::size_t>(c / 64)] |= std::uint64_t{1} << (c % 64);
-            }
-        }
-        o.cells[1] |= static_cast<std::uint64_t>(at[100] + 1) << kRestShift;
-        std::array<int, 20> renamed{};
-        renamed.fill(-1);
-        int names = 0;
-        int n = 0;
-        for (int t = 1; t <= 100; ++t) {
-            if (at[static_cast<std::size_t>(t)] >= 0) {
-                const int bit = t % 100;
-                o.tiles.w[static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64);
-                int& name = renamed[comps.of[static_cast<std::size_t>(t)]];
-                if (name < 0) {
-                    name = names++;
-                }
-                o.tiles.w[2 + static_cast<std::size_t>(n / 16)] |=
-                    static_cast<std::uint64_t>(name) << (4 * (n % 16));
-                ++n;
-            }
-        }
-        o.tiles.w[1] |= static_cast<std::uint64_t>(rest) << kRestShift;
-        return o;
-    }
 
     // Memory in use, with room for the tables' own nodes and the vectors' spare capacity.
     std::size_t bytes() const {
         return (failed_.size() + reachedNow_) * kFailedEntryBytes +
                answers_.size() * kCachedAnswerBytes + queued_ * (2 * sizeof(Node) + kSeenBytes) +
-               waiting_ * kChildBytes + moveCount_ * sizeof(Move);
+               waiting_ * 2 * sizeof(Child) + moveCount_ * sizeof(Move);
     }
 
     bool relaxedLost(const Cells& cells, int rest, const Key& k) {
@@ -601,6 +569,17 @@ private:
                 kRemovalRelaxedBytes) == RelaxedResult::Lost;
         answers_.emplace(k, lost);
         return lost;
+    }
+
+    // The order in which removals are tried, as the game on the set of tiles orders them: the
+    // tile that fewest pairs can make first (it may not be makeable later), tile 100 only for
+    // a tile that no pair makes.
+    static int score(const Counts& makers, int removed, bool hundred) {
+        const int made = std::min(makers.at(removed % 100) / 2, 20);
+        if (hundred) {
+            return made == 0 ? 100 : -100 - made;
+        }
+        return -made;
     }
 
     std::uint64_t hashOf(const Cells& cells) const {
@@ -620,89 +599,182 @@ private:
         std::reverse(line.begin() + static_cast<std::ptrdiff_t>(start), line.end());
     }
 
+    // What stays the same while swaps rearrange the tiles: the occupied cells, the pairs of them
+    // in one line, and, for each cell a removal could empty, the components left.
+    struct Shape {
+        int n = 0;
+        std::array<int, kEndgameSearchTiles> cell{}; // the occupied cells
+        std::vector<std::pair<int, int>> inLine;     // places of cells in one line
+        std::array<int, kEndgameSearchTiles> tile{}; // the tiles, in the order of their numbers
+        // Per emptied place, each place's component and the occupied cells left.
+        std::array<std::array<std::uint8_t, kEndgameSearchTiles>, kEndgameSearchTiles> part{};
+        std::array<std::array<std::uint64_t, 2>, kEndgameSearchTiles> left{};
+
+        explicit Shape(const Cells& cells) {
+            for (int c = 0; c < 100; ++c) {
+                if (cells[static_cast<std::size_t>(c)] != 0 && n < kEndgameSearchTiles) {
+                    cell[static_cast<std::size_t>(n++)] = c;
+                }
+            }
+            int k = 0;
+            for (int t = 1; t <= 100; ++t) {
+                for (int i = 0; i < n; ++i) {
+                    if (cells[static_cast<std::size_t>(cell[static_cast<std::size_t>(i)])] == t) {
+                        tile[static_cast<std::size_t>(k++)] = t;
+                    }
+                }
+            }
+            for (int i = 0; i < n; ++i) {
+                for (int j = i + 1; j < n; ++j) {
+                    const int x = cell[static_cast<std::size_t>(i)];
+                    const int y = cell[static_cast<std::size_t>(j)];
+                    if (x / 10 == y / 10 || x % 10 == y % 10) {
+                        inLine.emplace_back(i, j);
+                    }
+                }
+            }
+            for (int g = 0; g < n; ++g) {
+                Cells without{};
+                for (int i = 0; i < n; ++i) {
+                    if (i != g) {
+                        const int c = cell[static_cast<std::size_t>(i)];
+                        without[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(i + 1);
+                        left[static_cast<std::size_t>(g)][static_cast<std::size_t>(c / 64)] |=
+                            std::uint64_t{1} << (c % 64);
+                    }
+                }
+                const Components comps = components(without);
+                for (int i = 0; i < n; ++i) {
+                    part[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)] =
+                        i == g ? 0 : comps.of[static_cast<std::size_t>(i + 1)];
+                }
+            }
+        }
+    };
+
+    // The outcome of a removal that empties place `g`, the tiles standing as `at` says (places).
+    static Reached reachedAfter(const Shape& shape, const Reached& before,
+                                const std::array<int, 101>& at, int g, int removed, int rest) {
+        Reached o;
+        o.tiles.w[0] = before.tiles.w[0];
+        o.tiles.w[1] = before.tiles.w[1];
+        const int bit = removed % 100;
+        o.tiles.w[static_cast<std::size_t>(bit / 64)] &= ~(std::uint64_t{1} << (bit % 64));
+        o.tiles.w[1] |= static_cast<std::uint64_t>(rest) << kRestShift;
+        o.cells = shape.left[static_cast<std::size_t>(g)];
+        std::array<int, 20> renamed{};
+        renamed.fill(-1);
+        int names = 0;
+        int k = 0;
+        for (int i = 0; i < shape.n; ++i) {
+            const int t = shape.tile[static_cast<std::size_t>(i)];
+            if (t == removed) {
+                continue;
+            }
+            const int place = at[static_cast<std::size_t>(t)];
+            int& name =
+                renamed[shape.part[static_cast<std::size_t>(g)][static_cast<std::size_t>(place)]];
+            if (name < 0) {
+                name = names++;
+            }
+            o.tiles.w[2 + static_cast<std::size_t>(k / 16)] |= static_cast<std::uint64_t>(name)
+                                                               << (4 * (k % 16));
+            ++k;
+        }
+        const int hundred = at[100] < 0 ? -1 : shape.cell[static_cast<std::size_t>(at[100])];
+        o.cells[1] |= static_cast<std::uint64_t>(hundred + 1) << kRestShift;
+        return o;
+    }
+
     bool win(const Cells& start, int rest, int count, std::vector<Move>& line) {
         std::vector<Node> queue{{start, 0, 0, 0, hashOf(start)}};
         ++queued_;
         std::unordered_set<std::uint64_t> seen{queue[0].hash};
         std::unordered_set<Reached, ReachedHash> reached;
         std::vector<Child> children;
+        const Components comps = components(start);
+        const Counts makers = pairSumCounts(comps.tiles.data(), comps.count);
+        const Shape shape(start);
+        Reached before; // the set of tiles, for the outcomes' keys
+        for (int i = 0; i < shape.n; ++i) {
+            const int bit = shape.tile[static_cast<std::size_t>(i)] % 100;
+            before.tiles.w[static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64);
+        }
         for (std::size_t head = 0; head < queue.size(); ++head) {
             if (spent_() || bytes() > maxBytes_) {
                 halted_ = true;
                 return false;
             }
             const Cells cur = queue[head].cells;
-            std::array<int, 16> tiles{};
-            std::array<int, 101> at{};
+            std::array<int, 101> at{}; // the place of each tile
             at.fill(-1);
-            int n = 0;
-            for (int c = 0; c < 100; ++c) {
-                if (const int t = cur[static_cast<std::size_t>(c)]; t != 0) {
-                    at[static_cast<std::size_t>(t)] = c;
-                    if (n < static_cast<int>(tiles.size())) {
-                        tiles[static_cast<std::size_t>(n++)] = c;
-                    }
-                }
+            for (int i = 0; i < shape.n; ++i) {
+                at[cur[static_cast<std::size_t>(shape.cell[static_cast<std::size_t>(i)])]] = i;
             }
-            for (int i = 0; i < n; ++i) {
-                for (int j = i + 1; j < n; ++j) {
-                    const int a = tiles[static_cast<std::size_t>(i)];
-                    const int b = tiles[static_cast<std::size_t>(j)];
-                    if (a / 10 != b / 10 && a % 10 != b % 10) {
-                        continue;
-                    }
-                    const int p = cur[static_cast<std::size_t>(a)];
-                    const int q = cur[static_cast<std::size_t>(b)];
-                    const bool hundred = p == 100 || q == 100;
-                    if (hundred && rest < 3) {
-                        continue;
-                    }
-                    if (count == 2 && p + q == 100) {
-                        swapsTo(queue, static_cast<std::uint32_t>(head), line);
-                        line.push_back({p, q});
-                        return true;
-                    }
-                    const int r = resultOf(p, q);
+            for (const auto& [i, j] : shape.inLine) {
+                const int a = shape.cell[static_cast<std::size_t>(i)];
+                const int b = shape.cell[static_cast<std::size_t>(j)];
+                const int p = cur[static_cast<std::size_t>(a)];
+                const int q = cur[static_cast<std::size_t>(b)];
+                const bool hundred = p == 100 || q == 100;
+                if (hundred && rest < 3) {
+                    continue;
+                }
+                if (count == 2 && p + q == 100) {
+                    swapsTo(queue, static_cast<std::uint32_t>(head), line);
+                    line.push_back({p, q});
+                    return true;
+                }
+                const int r = resultOf(p, q);
+                const int gone = at[static_cast<std::size_t>(r)];
+                if (gone < 0) {
+                    // A swap that removes nothing: one more arrangement to visit.
                     const std::uint64_t h = queue[head].hash ^ zobrist_[p][a] ^ zobrist_[q][b] ^
                                             zobrist_[p][b] ^ zobrist_[q][a];
-                    if (at[static_cast<std::size_t>(r)] < 0) {
-                        // A swap that removes nothing: one more arrangement to visit.
-                        if (queue.size() < width_ && seen.insert(h).second) {
-                            Node next{cur, static_cast<std::uint32_t>(head),
-                                      static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(q),
-                                      h};
-                            std::swap(next.cells[static_cast<std::size_t>(a)],
-                                      next.cells[static_cast<std::size_t>(b)]);
-                            queue.push_back(next);
-                            ++queued_;
-                        }
-                        continue;
+                    if (queue.size() < width_ && seen.insert(h).second) {
+                        Node next{cur, static_cast<std::uint32_t>(head),
+                                  static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(q), h};
+                        std::swap(next.cells[static_cast<std::size_t>(a)],
+                                  next.cells[static_cast<std::size_t>(b)]);
+                        queue.push_back(next);
+                        ++queued_;
                     }
-                    if (r == 100 && count > 3) {
-                        continue; // tile 100 stays to the last three tiles (facts.cpp, Lemma 1)
-                    }
-                    Child child{cur, hundred ? 0 : std::min(3, rest + 1),
-                                static_cast<std::uint32_t>(head), {{p, q}}};
-                    std::swap(child.cells[static_cast<std::size_t>(a)],
-                              child.cells[static_cast<std::size_t>(b)]);
-                    const int gone = at[static_cast<std::size_t>(r)];
-                    child.cells[static_cast<std::size_t>(gone == a ? b : gone == b ? a : gone)] = 0;
-                    const Reached k = reachedOf(child.cells, child.rest);
-                    if (failed_.contains(k) || !reached.insert(k).second) {
-                        continue;
-                    }
-                    ++reachedNow_;
-                    if (analyse(child.cells, child.rest).reason != Reason::None ||
-                        (count - 1 >= kRelaxedFewest &&
-                         relaxedLost(child.cells, child.rest, k.tiles))) {
-                        failed_.insert(k);
-                        continue;
-                    }
-                    children.push_back(child);
-                    ++waiting_;
+                    continue;
                 }
+                if (r == 100 && count > 3) {
+                    continue; // tile 100 stays to the last three tiles (facts.cpp, Lemma 1)
+                }
+                // The swap, then the removal: r's place empties (r may be p or q, with 100).
+                std::array<int, 101> after = at;
+                after[static_cast<std::size_t>(p)] = j;
+                after[static_cast<std::size_t>(q)] = i;
+                const int emptied = after[static_cast<std::size_t>(r)];
+                after[static_cast<std::size_t>(r)] = -1;
+                const int nextRest = hundred ? 0 : std::min(3, rest + 1);
+                const Reached k = reachedAfter(shape, before, after, emptied, r, nextRest);
+                if (failed_.contains(k) || !reached.insert(k).second) {
+                    continue;
+                }
+                ++reachedNow_;
+                Child child{
+                    cur,      nextRest, score(makers, r, hundred), static_cast<std::uint32_t>(head),
+                    {{p, q}}, k};
+                std::swap(child.cells[static_cast<std::size_t>(a)],
+                          child.cells[static_cast<std::size_t>(b)]);
+                child.cells[static_cast<std::size_t>(
+                    shape.cell[static_cast<std::size_t>(emptied)])] = 0;
+                if (analyse(child.cells, child.rest).reason != Reason::None ||
+                    (count - 1 >= kRelaxedFewest &&
+                     relaxedLost(child.cells, child.rest, k.tiles))) {
+                    failed_.insert(k);
+                    continue;
+                }
+                children.push_back(child);
+                ++waiting_;
             }
         }
+        std::stable_sort(children.begin(), children.end(),
+                         [](const Child& x, const Child& y) { return x.score > y.score; });
         // The arrangements are needed no more once each outcome has its line.
         for (Child& child : children) {
             const Move removal = child.moves.back();
@@ -728,7 +800,7 @@ private:
             if (halted_) {
                 break;
             }
-            failed_.insert(reachedOf(child.cells, child.rest));
+            failed_.insert(child.reached);
         }
         for (const Child& child : children) {
             moveCount_ -= child.moves.size();
@@ -741,9 +813,9 @@ private:
     std::size_t maxBytes_;
     std::size_t width_ = kFirstWidth;
     bool halted_ = false;
-    std::size_t queued_ = 0;    // arrangements in the queue
-    std::size_t waiting_ = 0;   // outcomes not yet tried, on every level of the search
-    std::size_t moveCount_ = 0; // the moves of their lines
+    std::size_t queued_ = 0;     // arrangements in the queue
+    std::size_t waiting_ = 0;    // outcomes not yet tried, on every level of the search
+    std::size_t moveCount_ = 0;  // the moves of their lines
     std::size_t reachedNow_ = 0; // outcomes told apart in the queue being searched
     std::array<std::array<std::uint64_t, 100>, 101> zobrist_{};
     std::unordered_set<Reached, ReachedHash> failed_;
@@ -776,6 +848,10 @@ EndgameResult solveEndgame(const Position& position, const std::function<bool()>
 
 bool findEndgameWin(const Position& position, const std::function<bool()>& spent,
                     std::size_t maxBytes, std::vector<Move>& line) {
+    line.clear();
+    if (position.tileCount() > kEndgameSearchTiles) {
+        return false;
+    }
     WinSearch search(spent, maxBytes);
     return search.run(position, line);
 }
