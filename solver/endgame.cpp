@@ -652,9 +652,17 @@ private:
         }
     };
 
-    // The outcome of a removal that empties place `g`, the tiles standing as `at` says (places).
+    // The outcome of pairing p at place i with q at place j, which swaps them and removes
+    // `removed` (from the place it then stands on), the other tiles standing as `at` says.
     static Reached reachedAfter(const Shape& shape, const Reached& before,
-                                const std::array<int, 101>& at, int g, int removed, int rest) {
+                                const std::array<int, 101>& at, Move pair, int i, int j,
+                                int removed, int rest) {
+        const int p = pair.first;
+        const int q = pair.second;
+        const auto placeOf = [&](int t) {
+            return t == p ? j : t == q ? i : at[static_cast<std::size_t>(t)];
+        };
+        const int g = placeOf(removed);
         Reached o;
         o.tiles.w[0] = before.tiles.w[0];
         o.tiles.w[1] = before.tiles.w[1];
@@ -666,14 +674,13 @@ private:
         renamed.fill(-1);
         int names = 0;
         int k = 0;
-        for (int i = 0; i < shape.n; ++i) {
-            const int t = shape.tile[static_cast<std::size_t>(i)];
+        for (int m = 0; m < shape.n; ++m) {
+            const int t = shape.tile[static_cast<std::size_t>(m)];
             if (t == removed) {
                 continue;
             }
-            const int place = at[static_cast<std::size_t>(t)];
-            int& name =
-                renamed[shape.part[static_cast<std::size_t>(g)][static_cast<std::size_t>(place)]];
+            int& name = renamed[shape.part[static_cast<std::size_t>(g)]
+                                          [static_cast<std::size_t>(placeOf(t))]];
             if (name < 0) {
                 name = names++;
             }
@@ -681,15 +688,56 @@ private:
                                                                << (4 * (k % 16));
             ++k;
         }
-        const int hundred = at[100] < 0 ? -1 : shape.cell[static_cast<std::size_t>(at[100])];
+        const int hundred =
+            removed == 100 || at[100] < 0 ? -1 : shape.cell[static_cast<std::size_t>(placeOf(100))];
         o.cells[1] |= static_cast<std::uint64_t>(hundred + 1) << kRestShift;
         return o;
     }
 
+    // The arrangements met, by hash: an open-addressing table that doubles when half full.
+    class Seen {
+    public:
+        Seen() : slots_(kFirst, 0) {}
+        bool insert(std::uint64_t h) {
+            h = h == 0 ? 1 : h;
+            if (2 * (used_ + 1) > slots_.size()) {
+                std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+                old.swap(slots_);
+                for (const std::uint64_t k : old) {
+                    if (k != 0) {
+                        place(k);
+                    }
+                }
+            }
+            std::size_t i = h & (slots_.size() - 1);
+            for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1)) {
+                if (slots_[i] == h) {
+                    return false;
+                }
+            }
+            slots_[i] = h;
+            ++used_;
+            return true;
+        }
+
+    private:
+        static constexpr std::size_t kFirst = 64;
+        void place(std::uint64_t h) {
+            std::size_t i = h & (slots_.size() - 1);
+            while (slots_[i] != 0) {
+                i = (i + 1) & (slots_.size() - 1);
+            }
+            slots_[i] = h;
+        }
+        std::vector<std::uint64_t> slots_;
+        std::size_t used_ = 0;
+    };
+
     bool win(const Cells& start, int rest, int count, std::vector<Move>& line) {
         std::vector<Node> queue{{start, 0, 0, 0, hashOf(start)}};
         ++queued_;
-        std::unordered_set<std::uint64_t> seen{queue[0].hash};
+        Seen seen;
+        seen.insert(queue[0].hash);
         std::unordered_set<Reached, ReachedHash> reached;
         std::vector<Child> children;
         const Components comps = components(start);
@@ -731,7 +779,7 @@ private:
                     // A swap that removes nothing: one more arrangement to visit.
                     const std::uint64_t h = queue[head].hash ^ zobrist_[p][a] ^ zobrist_[q][b] ^
                                             zobrist_[p][b] ^ zobrist_[q][a];
-                    if (queue.size() < width_ && seen.insert(h).second) {
+                    if (queue.size() < width_ && seen.insert(h)) {
                         Node next{cur, static_cast<std::uint32_t>(head),
                                   static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(q), h};
                         std::swap(next.cells[static_cast<std::size_t>(a)],
@@ -745,17 +793,16 @@ private:
                     continue; // tile 100 stays to the last three tiles (facts.cpp, Lemma 1)
                 }
                 // The swap, then the removal: r's place empties (r may be p or q, with 100).
-                std::array<int, 101> after = at;
-                after[static_cast<std::size_t>(p)] = j;
-                after[static_cast<std::size_t>(q)] = i;
-                const int emptied = after[static_cast<std::size_t>(r)];
-                after[static_cast<std::size_t>(r)] = -1;
+                const int emptied = r == p ? j : r == q ? i : gone;
                 const int nextRest = hundred ? 0 : std::min(3, rest + 1);
-                const Reached k = reachedAfter(shape, before, after, emptied, r, nextRest);
-                if (failed_.contains(k) || !reached.insert(k).second) {
+                const Reached k = reachedAfter(shape, before, at, {p, q}, i, j, r, nextRest);
+                if (!reached.insert(k).second) {
                     continue;
                 }
                 ++reachedNow_;
+                if (failed_.contains(k)) {
+                    continue;
+                }
                 Child child{
                     cur,      nextRest, score(makers, r, hundred), static_cast<std::uint32_t>(head),
                     {{p, q}}, k};
@@ -785,7 +832,7 @@ private:
         }
         queued_ -= queue.size();
         std::vector<Node>().swap(queue);
-        std::unordered_set<std::uint64_t>().swap(seen);
+        seen = Seen();
         reachedNow_ -= reached.size();
         std::unordered_set<Reached, ReachedHash>().swap(reached);
         bool won = false;
