@@ -257,7 +257,7 @@ constexpr int kRelaxedTiles = 40;
 constexpr std::size_t kRelaxedBytes = 32u << 20;
 constexpr std::uint64_t kRootPassNodes = 200'000; // per limited pass of the root's complete search
 constexpr double kEndgameFirstShare = 0.98; // the endgame search's first pass stops at 98 % left
-constexpr double kEndgameWinShare = 0.35;   // the search for an endgame's win, at 35 % left
+constexpr double kEndgameWinShare = 0.2;    // the search for an endgame's win, at 20 % left
 
 // The player's moves from the state, best first. Moves that remove tile 100 before the last
 // three tiles are left out (they lose, see facts.cpp), and so are removals of the two tiles of
