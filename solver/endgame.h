@@ -28,4 +28,12 @@ EndgameResult solveEndgame(const Position& position, const std::function<bool()>
                            std::size_t maxBytes, std::uint64_t relaxedNodes,
                            std::vector<Move>& line);
 
+// Looks for a winning line from `position` (at most kEndgameSearchTiles tiles) among the
+// removals that swaps which remove nothing can lead to, breadth first among the arrangements
+// and depth first among the removals; not complete, so its failure proves nothing. `spent` is
+// asked at every arrangement visited; at most `maxBytes` are used. True with `line`, every move
+// of which a player can make; the caller plays it through the rules.
+bool findEndgameWin(const Position& position, const std::function<bool()>& spent,
+                    std::size_t maxBytes, std::vector<Move>& line);
+
 } // namespace solver::detail

@@ -1,5 +1,6 @@
 // The search for a winning line: on 16 tiles or fewer, the endgame search (endgame.cpp), which
-// decides the position unless its budget or memory runs out; then a depth-first search that
+// decides the position unless its budget or memory runs out, and the endgame's search for a
+// win among the removals that free swaps lead to (endgame.cpp); then a depth-first search that
 // keeps a finishing reserve of multiples of 10 aside, then a search that plays plans of the game
 // on the set of tiles with pairs brought together by free swaps, then the relaxed game's search
 // (whose loss proves the position lost), a guided depth-first search with restarts, and a
@@ -256,6 +257,7 @@ constexpr int kRelaxedTiles = 40;
 constexpr std::size_t kRelaxedBytes = 32u << 20;
 constexpr std::uint64_t kRootPassNodes = 200'000; // per limited pass of the root's complete search
 constexpr double kEndgameFirstShare = 0.98; // the endgame search's first pass stops at 98 % left
+constexpr double kEndgameWinShare = 0.2;    // the search for an endgame's win, at 20 % left
 
 // The player's moves from the state, best first. Moves that remove tile 100 before the last
 // three tiles are left out (they lose, see facts.cpp), and so are removals of the two tiles of
@@ -1531,6 +1533,17 @@ Answer solve(const Position& position, const Budget& budget, std::stop_token sto
     };
     if (endgame(kEndgameFirstShare)) {
         return finish(answer);
+    }
+    // Then a search for a win among the removals that free swaps lead to, which wins most of the
+    // endgames of 16 tiles that the complete search cannot run out of.
+    if (position.tileCount() <= detail::kEndgameSearchTiles && !limits.out()) {
+        const std::function<bool()> spent = [&] {
+            return limits.spent() || limits.left() < kEndgameWinShare;
+        };
+        std::vector<Move> winLine;
+        if (detail::findEndgameWin(position, spent, kExactBytes, winLine) && winning(winLine)) {
+            return finish(answer);
+        }
     }
 
     int relaxedPair = 0; // the relaxed game's final pair, once it has been played

@@ -76,7 +76,8 @@ struct Answer {
 // within the rest (the reserve search's own finishes use an eighth of it, one at a time); the
 // relaxed game's table (32 MiB, or 8 MiB for the routed search's plans) is freed before a
 // complete search starts. On 16 tiles or fewer the endgame search comes first, alone: its table
-// of positions, its path and its relaxed game's answers stay within the complete search's part.
+// of positions, its path and its relaxed game's answers stay within the complete search's part,
+// and so do the arrangements, outcomes and answers of the search for an endgame's win after it.
 inline constexpr std::size_t kSearchMemoryBytes = 96u << 20;
 
 // The solver's answer for the position (Unknown for a position that is not valid()). The search

@@ -4,7 +4,8 @@
 //   solver_cli figures [--budget-ms N] [--positions N] [--starts N] [--hint-games N]
 //                      [--any-removal]   (random walks may also pair tiles adding up to 100)
 //   solver_cli lines [--positions N] [--nodes N]         finishing lines from walks' positions
-//   solver_cli careful [--budget-ms N] [--positions N]   endgames of careful walks, odd walks
+//   solver_cli careful [--budget-ms N] [--positions N] [--only enabled|resting|odd]
+//                      endgames of careful walks, odd walks (or one kind of them)
 //   solver_cli position K SEED                           prints the position of a random walk
 //   solver_cli careful-position TILES enabled|resting SEED   prints a careful walk's position
 // A position file has ten lines of ten numbers (0 = empty cell) and may end with "rest N";
@@ -205,6 +206,7 @@ struct Options {
     std::uint64_t seed = 1;
     bool anyRemoval = false;
     std::uint64_t lineNodes = 5'000'000;
+    std::string only; // careful: "enabled", "resting" or "odd" runs those groups alone
 };
 
 solver::Budget budgetOf(const Options& o) {
@@ -489,6 +491,9 @@ void carefulFigures(const Options& o) {
     constexpr std::uint64_t kEndgameSeeds = 100'000;
     constexpr std::uint64_t kOddSeeds = 200'000;
     for (const bool resting : {false, true}) {
+        if (!o.only.empty() && o.only != (resting ? "resting" : "enabled")) {
+            continue;
+        }
         group(o,
               resting ? "careful endgames of 7-16 tiles, tile 100 resting"
                       : "careful endgames of 7-16 tiles, tile 100 enabled",
@@ -496,6 +501,9 @@ void carefulFigures(const Options& o) {
               [&](std::uint64_t seed, Position& p) {
                   return carefulWalk(kFewest + static_cast<int>(seed % kSizes), resting, seed, p);
               });
+    }
+    if (!o.only.empty() && o.only != "odd") {
+        return;
     }
     const std::pair<WalkKind, const char*> kinds[] = {
         {WalkKind::SwapsMixed, "mid-game walks with swaps mixed in, 30/50/70 removals"},
@@ -667,6 +675,8 @@ int main(int argc, char** argv) {
             o.anyRemoval = true;
         } else if (args[i] == "--nodes") {
             o.lineNodes = static_cast<std::uint64_t>(next());
+        } else if (args[i] == "--only" && i + 1 < args.size()) {
+            o.only = args[++i];
         } else if (args[i] == "--seed") {
             o.seed = static_cast<std::uint64_t>(next());
         } else {

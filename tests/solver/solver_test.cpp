@@ -569,13 +569,17 @@ Position rearranged(const Position& p, const std::array<int, 10>& rows,
 }
 
 // Guards against: the endgame search calling a winnable position lost (a pruning that is not
-// sound, a key that merges two positions which are not the same game) or missing a win. Random
-// small positions are settled by searching every line through the rules and compared, and so is
-// each one with its rows and columns reordered and exchanged, which must get the same answer.
+// sound, a key that merges two positions which are not the same game) or missing a win; and the
+// search for a win among removals returning a line the rules do not win, or finding few of the
+// wins. Random small positions are settled by searching every line through the rules and
+// compared, and so is each one with its rows and columns reordered and exchanged, which must get
+// the same answer.
 TEST(SolverEndgame, AgreesWithExhaustiveSearch) {
     const std::uint64_t seed = 20261213;
     std::mt19937_64 rng(seed);
     std::map<solver::detail::EndgameResult, int> results;
+    int wins = 0;
+    int foundByRemovals = 0;
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
         Position p;
@@ -617,11 +621,20 @@ TEST(SolverEndgame, AgreesWithExhaustiveSearch) {
                 EXPECT_TRUE(solver::lineWins(q, line));
             }
             ++results[r];
+            // Not complete, but never wrong: a line it finds wins by the rules.
+            if (solver::detail::findEndgameWin(
+                    q, [] { return false; }, 64u << 20, line)) {
+                EXPECT_TRUE(solver::lineWins(q, line));
+                ++foundByRemovals;
+            }
+            wins += winnable ? 1 : 0;
         }
     }
     // The corpus reaches wins and losses that only the search itself proves.
     EXPECT_GT(results[solver::detail::EndgameResult::Won], 20);
     EXPECT_GT(results[solver::detail::EndgameResult::Lost], 20);
+    // Few tiles leave few arrangements: the search for a win finds nearly every one.
+    EXPECT_GE(foundByRemovals * 10, wins * 9);
 }
 
 // Guards against: the endgame search ignoring its budget, and the solver leaving a careful
@@ -647,6 +660,22 @@ TEST(SolverEndgame, DecidesEndgamesWithinItsBudget) {
     }
     EXPECT_GT(positions, 6);
     EXPECT_EQ(decided, positions);
+}
+
+// Guards against: the solver leaving undecided a careful player's endgame of 16 tiles that
+// swaps can rearrange in more ways than the complete search can visit, and that the game on the
+// set of tiles does not prove lost. This one is won only by bringing pairs together first.
+TEST(SolverEndgame, WinsSixteenTilesThatSwapsRearrangeFreely) {
+    // clang-format off
+    const Position p = place({{57, 6}, {52, 20}, {29, 22}, {42, 28}, {49, 43}, {72, 47}, {1, 48},
+                              {21, 50}, {55, 56}, {80, 69}, {51, 71}, {70, 79}, {86, 82},
+                              {54, 83}, {100, 85}, {47, 89}});
+    // clang-format on
+    ASSERT_EQ(p.tileCount(), 16);
+    const Answer a = solver::solve(p, nodesOnly(2'000'000));
+    ASSERT_EQ(a.verdict, Verdict::Winnable);
+    EXPECT_TRUE(solver::lineWins(p, a.line));
+    EXPECT_EQ(positionPassedTwice(p, a.line), -1);
 }
 
 // Guards against: the same question with the same seed getting different answers.
