@@ -15,7 +15,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
+
+#include <utility>
 
 // The icon resource lives in this static library; it is registered before first use.
 static void initIconResource() {
@@ -72,6 +75,8 @@ MainWindow::MainWindow(engine::Clock& clock, Sleeper& sleeper)
             driver_.replayClipboard();
         }
     });
+    placementCheck_.setInterval(kPlacementCheckMs);
+    connect(&placementCheck_, &QTimer::timeout, this, [this] { recentreOnceFramed(); });
     connect(&board_, &BoardView::menuRequested, &menu_, &CommandMenu::popUp);
     connect(&board_, &BoardView::menuRequestedAt, &menu_, &CommandMenu::popUpAt);
     connect(&board_, &BoardView::moveMade, &advisor_, &MoveAdvisor::moveMade);
@@ -147,6 +152,11 @@ void MainWindow::setUpMainWindow() {
     // Before the first show (and while hidden in the tray) there is no frame to measure; once
     // the window manager frames the window it is centred again with its real outer size.
     recentrePending_ = frame == QSize(0, 0);
+    centredFrame_ = size() + frame;
+    watchOnShow_ = !isVisible();
+    if (isVisible()) {
+        watchPlacement();
+    }
     // 7. The first start: the flag is written before the rules are shown.
     if (readFirstStartFlag() != kRulesShown) {
         writeFirstStartFlag(kRulesShown.toString());
@@ -157,13 +167,32 @@ void MainWindow::setUpMainWindow() {
     tray_.install();
 }
 
+void MainWindow::watchPlacement() {
+    sinceCentred_.start();
+    placementCheck_.start();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Placed while hidden (before the first show, or in the tray): the frame comes now.
+    if (std::exchange(watchOnShow_, false)) {
+        watchPlacement();
+    }
+}
+
 void MainWindow::recentreOnceFramed() {
+    const bool settling = sinceCentred_.isValid() && sinceCentred_.elapsed() < kFrameSettlingMs;
+    if (!settling) {
+        placementCheck_.stop(); // a frame still to come is seen on the window's events
+    }
     const QSize frame = frameGeometry().size();
-    if (!recentrePending_ && sinceCentred_.isValid() && frame != size() && frame != centredFrame_ &&
-        sinceCentred_.elapsed() < kFrameSettlingMs) {
+    if (frame == size()) {
+        return; // not framed (yet)
+    }
+    if (settling && frame != centredFrame_) {
         recentrePending_ = true; // the frame settled on other extents: centre it again
     }
-    if (!recentrePending_ || frameGeometry().size() == size()) {
+    if (!recentrePending_) {
         return;
     }
     recentrePending_ = false;

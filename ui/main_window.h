@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -94,6 +95,7 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,17 +103,25 @@ private:
     // the title and the tray icon.
     void setUpMainWindow();
     void recentreOnceFramed();
+    // Watches the frame for a while after the window was placed or shown (see centredFrame_).
+    void watchPlacement();
     QIcon windowIcon32() const;
 
     bool ending_ = false;
     bool keepOnTop_ = false;
     bool recentrePending_ = false;
-    // The frame's size when the window was last centred, and since when: a window manager may
-    // settle its frame's extents only after the first framing (mutter first gives its invisible
-    // resize borders); a frame of another size soon after is centred again.
+    // The frame's size when the window was last centred or shown, and since when: a window
+    // manager may settle its frame's extents only after the first framing (mutter first gives
+    // its invisible resize borders), or frame a window shown again from the tray only after it
+    // is exposed, with no move or resize of its own to tell; a frame of another size soon after
+    // is centred again. The frame is looked at on the window's events, and every
+    // kPlacementCheckMs meanwhile.
     QSize centredFrame_;
     QElapsedTimer sinceCentred_;
-    static constexpr int kFrameSettlingMs = 2000;
+    QTimer placementCheck_;
+    bool watchOnShow_ = false; // placed while hidden: watched from the next show on
+    static constexpr int kFrameSettlingMs = 3000;
+    static constexpr int kPlacementCheckMs = 50;
     bool shown_ = false;
 
     // The parts, in the order they are made: each may use those above it.
