@@ -7,6 +7,9 @@
 //   solver_cli careful [--budget-ms N] [--positions N]   endgames of careful walks, odd walks
 //   solver_cli position K SEED                           prints the position of a random walk
 //   solver_cli careful-position TILES enabled|resting SEED   prints a careful walk's position
+//   solver_cli record [--nodes N] [--positions N] [--starts N]   every answer's verdict, node
+//                      count and full line under a node budget alone (the same on any machine):
+//                      diff two runs to check that a change kept the solver's behaviour
 // A position file has ten lines of ten numbers (0 = empty cell) and may end with "rest N";
 // a step script has lines "a,b" played from the fresh board.
 #include "solver/solver.h"
@@ -617,6 +620,71 @@ int figures(const Options& o) {
     return 0;
 }
 
+// One line per answer, under a node budget and a time budget that never binds, so that two runs
+// of the same build print the same: the group, the walk's seed, the verdict, the reason, the
+// tile, the nodes used and the whole line. The positions are the figures' own: the fresh board
+// under `o.starts` seeds, `o.positions` walks after each of 10, 30, 50 and 70 moves, and as many
+// careful endgames (tile 100 enabled, and resting) and odd mid-game walks of each kind.
+int record(const Options& o) {
+    solver::Budget budget;
+    budget.time = std::chrono::hours(24);
+    budget.nodes = o.lineNodes;
+    budget.seed = o.seed;
+    const auto print = [&](const char* name, std::uint64_t seed, const Position& p,
+                           const solver::Budget& b) {
+        const Answer a = solver::solve(p, b);
+        std::printf("%s %llu: %s %s %d, %llu nodes, %zu moves:", name,
+                    static_cast<unsigned long long>(seed), verdictName(a.verdict),
+                    reasonName(a.reason), a.tile, static_cast<unsigned long long>(a.nodes),
+                    a.line.size());
+        for (const auto& m : a.line) {
+            std::printf(" %s", solver::moveText(m).c_str());
+        }
+        std::printf("\n");
+    };
+    std::printf("# node budget %llu, solver seed %llu\n",
+                static_cast<unsigned long long>(o.lineNodes),
+                static_cast<unsigned long long>(o.seed));
+    for (int i = 1; i <= o.starts; ++i) {
+        solver::Budget b = budget;
+        b.seed = static_cast<std::uint64_t>(i);
+        print("start", b.seed, Position::start(), b);
+    }
+    const auto each = [&](const char* name, std::uint64_t firstSeed, auto make) {
+        std::uint64_t seed = firstSeed - 1;
+        for (int made = 0; made < o.positions;) {
+            Position p;
+            if (make(++seed, p)) {
+                ++made;
+                print(name, seed, p, budget);
+            }
+        }
+    };
+    for (const int k : {10, 30, 50, 70}) {
+        const std::string name = "walk-" + std::to_string(k);
+        each(name.c_str(), 1000u * static_cast<std::uint64_t>(k) + 1,
+             [&](std::uint64_t seed, Position& p) { return randomWalk(k, seed, o.anyRemoval, p); });
+    }
+    for (const bool resting : {false, true}) {
+        each(resting ? "careful-resting" : "careful-enabled", resting ? 150'001 : 100'001,
+             [&](std::uint64_t seed, Position& p) {
+                 return carefulWalk(7 + static_cast<int>(seed % 10), resting, seed, p);
+             });
+    }
+    const std::pair<WalkKind, const char*> kinds[] = {{WalkKind::SwapsMixed, "odd-swaps"},
+                                                      {WalkKind::LargestSum, "odd-largest"},
+                                                      {WalkKind::SmallestSum, "odd-smallest"}};
+    std::uint64_t first = 200'001;
+    for (const auto& [kind, name] : kinds) {
+        each(name, first, [&](std::uint64_t seed, Position& p) {
+            constexpr int kLengths[] = {30, 50, 70};
+            return oddWalk(kind, kLengths[seed % 3], seed, p);
+        });
+        first += 50'000;
+    }
+    return 0;
+}
+
 int solveOne(const std::string& file, const Options& o) {
     std::string text;
     if (file == "-") {
@@ -680,6 +748,9 @@ int main(int argc, char** argv) {
         carefulFigures(o);
         return 0;
     }
+    if (!rest.empty() && rest[0] == "record") {
+        return record(o);
+    }
     if (!rest.empty() && rest[0] == "lines") {
         finishingLines(o);
         return 0;
@@ -705,7 +776,8 @@ int main(int argc, char** argv) {
         printPosition(p);
         return 0;
     }
-    std::fprintf(stderr, "usage: solver_cli solve [FILE|-] | figures | lines | careful | position "
+    std::fprintf(stderr, "usage: solver_cli solve [FILE|-] | figures | lines | careful | record | "
+                         "position "
                          "K SEED [options]\n");
     return 2;
 }
