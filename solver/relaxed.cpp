@@ -22,6 +22,7 @@
 #include "relaxed.h"
 
 #include "facts.h"
+#include "random.h"
 
 #include <algorithm>
 #include <unordered_set>
