@@ -7,6 +7,8 @@
 // rest of the line is played from the same position.
 #include "tidy.h"
 
+#include "state.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
@@ -15,57 +17,34 @@ namespace solver::detail {
 
 namespace {
 
-constexpr std::uint8_t kAbsent = 255;
-
 enum class Step { Refused, Swap, Removal, Win };
 
 // The position as a line plays it, by the game's rules (solve() plays the tidied line through
 // the game itself again before it reports it).
-struct Walk {
-    std::array<std::uint8_t, 100> cell{};
-    std::array<std::uint8_t, 101> at{};
-    int count = 0;
-    int rest = 3;
-
-    explicit Walk(const Position& p) : cell(p.cells), rest(p.hundredRest) {
-        at.fill(kAbsent);
-        for (int c = 0; c < 100; ++c) {
-            if (const int t = cell[static_cast<std::size_t>(c)]; t != 0) {
-                at[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(c);
-                ++count;
-            }
-        }
-    }
-    bool has(int t) const {
-        return t >= 1 && t <= 100 && at[static_cast<std::size_t>(t)] != kAbsent;
-    }
+struct Walk : State {
+    using State::State;
 
     Step play(Move m) {
         const int p = m.first;
         const int q = m.second;
-        if (p == q || !has(p) || !has(q) || ((p == 100 || q == 100) && rest < 3)) {
+        const auto onBoard = [&](int t) { return t >= 1 && t <= engine::kTileCount && has(t); };
+        if (p == q || !onBoard(p) || !onBoard(q) || !clickable(p) || !clickable(q)) {
             return Step::Refused;
         }
-        const int cp = at[static_cast<std::size_t>(p)];
-        const int cq = at[static_cast<std::size_t>(q)];
+        const int cp = cellOf(p);
+        const int cq = cellOf(q);
         if (cp / 10 != cq / 10 && cp % 10 != cq % 10) {
             return Step::Refused;
         }
-        cell[static_cast<std::size_t>(cp)] = static_cast<std::uint8_t>(q);
-        cell[static_cast<std::size_t>(cq)] = static_cast<std::uint8_t>(p);
-        at[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(cq);
-        at[static_cast<std::size_t>(q)] = static_cast<std::uint8_t>(cp);
-        const int r = p + q > 100 ? p + q - 100 : p + q;
-        if (count == 2 && r == 100) {
+        Undo u;
+        switch (apply(*this, p, q, u)) {
+        case Outcome::Win:
             return Step::Win;
-        }
-        if (!has(r)) {
+        case Outcome::Swap:
             return Step::Swap;
+        case Outcome::Removal:
+            break;
         }
-        cell[at[static_cast<std::size_t>(r)]] = 0;
-        at[static_cast<std::size_t>(r)] = kAbsent;
-        --count;
-        rest = p == 100 || q == 100 ? 0 : std::min(3, rest + 1);
         return Step::Removal;
     }
 
