@@ -14,8 +14,9 @@
 // a step script has lines "a,b" played from the fresh board.
 #include "solver/solver.h"
 
+#include "engine/null_view.h"
+#include "solver/random.h"
 #include "solver/relaxed.h"
-#include "support/null_view.h"
 
 #include <sys/resource.h>
 
@@ -36,18 +37,7 @@ namespace {
 using solver::Answer;
 using solver::Position;
 using solver::Verdict;
-
-class StillClock : public engine::Clock {
-public:
-    std::int64_t uptimeMs() override { return 1; }
-};
-
-std::uint64_t splitMix(std::uint64_t& x) {
-    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
+using solver::detail::splitMix;
 
 const char* verdictName(Verdict v) {
     switch (v) {
@@ -88,8 +78,8 @@ const char* reasonName(solver::Reason r) {
 
 // A game driven by the rules themselves, for playing scripts and random walks.
 struct Table {
-    testing_support::NullView view;
-    StillClock clock;
+    engine::NullView view;
+    engine::StillClock clock;
     engine::Game game{view, clock};
 
     // Plays a pair through pickTile; false when the rules refuse it or it was no move.
