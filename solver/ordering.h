@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace solver::detail {
@@ -44,6 +45,24 @@ inline void bringBest(std::vector<Candidate>& moves, std::size_t i) {
     }
     std::iter_swap(moves.begin() + static_cast<std::ptrdiff_t>(i), best);
 }
+
+// The moves of each depth of a recursive search, kept for reuse. A deque, so that a deeper
+// level's new buffer never moves the buffers that the levels above it are still walking through.
+class MoveBuffers {
+public:
+    // The buffer of `depth`, emptied.
+    std::vector<Candidate>& at(std::size_t depth) {
+        while (buffers_.size() <= depth) {
+            buffers_.emplace_back();
+        }
+        std::vector<Candidate>& moves = buffers_[depth];
+        moves.clear();
+        return moves;
+    }
+
+private:
+    std::deque<std::vector<Candidate>> buffers_;
+};
 
 // How many tiles stand in each row and column.
 struct Lines {

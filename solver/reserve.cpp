@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <deque>
 
 namespace solver::detail {
 
@@ -155,11 +154,7 @@ private:
                 static_cast<std::uint8_t>(std::min(makers.at(v) / 2, 20));
         });
         const Lines lines(s_);
-        if (buffers_.size() <= depth_) {
-            buffers_.emplace_back();
-        }
-        std::vector<Candidate>& moves = buffers_[depth_];
-        moves.clear();
+        std::vector<Candidate>& moves = buffers_.at(depth_);
         using W = ReserveWeights;
         auto consider = [&](int p, int q) {
             const int r = engine::pairResult(p, q);
@@ -226,9 +221,7 @@ private:
     std::uint64_t stopAt_ = 0;
     bool halted_ = false;
     std::size_t depth_ = 0;
-    // The moves of each depth, kept for reuse. A deque, so that a deeper level's new buffer
-    // never moves the buffers that the levels above it are still walking through.
-    std::deque<std::vector<Candidate>> buffers_;
+    MoveBuffers buffers_;
 };
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <functional>
 
 namespace solver::detail {
@@ -258,11 +257,7 @@ private:
         // How many pairs of one component (neither of them 100) make each tile, doubled.
         const Counts makers = pairSumCounts(comps.tiles.data(), comps.count);
         const Lines lines(s_);
-        if (buffers_.size() <= depth_) {
-            buffers_.emplace_back();
-        }
-        std::vector<Candidate>& moves = buffers_[depth_];
-        moves.clear();
+        std::vector<Candidate>& moves = buffers_.at(depth_);
         using W = RoutedWeights;
         const auto kept = [&](int r) {
             return target_ != 0 && (r == target_ || r == 100 - target_);
@@ -534,7 +529,7 @@ private:
     int target_ = 0;
     bool halted_ = false;
     std::size_t depth_ = 0;
-    std::deque<std::vector<Candidate>> buffers_;
+    MoveBuffers buffers_;
 };
 
 } // namespace

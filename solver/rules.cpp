@@ -34,7 +34,7 @@ bool Position::valid() const {
         }
         seen[n] = true;
     }
-    return hundredRest >= 0 && hundredRest <= 3;
+    return hundredRest >= 0 && hundredRest <= engine::kHundredRestMoves;
 }
 
 Position positionOf(const engine::Board& board, const engine::GameState& state) {
@@ -45,7 +45,8 @@ Position positionOf(const engine::Board& board, const engine::GameState& state) 
     }
     // The board's flag is what the window enforces; the counter says when it changes.
     const bool enabled = board.tile(engine::TileRef{100}).enabled;
-    p.hundredRest = enabled ? 3 : std::clamp(state.hundredCooldown, 0, 2);
+    p.hundredRest = enabled ? engine::kHundredRestMoves
+                            : std::clamp(state.hundredCooldown, 0, engine::kHundredRestMoves - 1);
     return p;
 }
 

@@ -4,10 +4,15 @@
 
 #include "solver/solver.h"
 
+#include "solver/budget.h"
+#include "solver/state.h"
+#include "solver/tables.h"
+
 #include "engine/null_view.h"
 #include "replay/solutions.h"
 #include "replay/step_script.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -33,6 +38,31 @@ inline void scatterInCorner(Position& p, const Tiles& tiles, std::mt19937_64& rn
         } while (p.cells[static_cast<std::size_t>(cell)] != 0);
         p.cells[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(tile);
     }
+}
+
+// The tiles of a small position built backwards from a game's end, so that many can be won: the
+// last three tiles {100, b, 100 - b}, the fourth-last (taken by tile 100), then tiles that two
+// tiles already there (not 100) add up to, `size` to `size + spread - 1` tiles in all.
+inline std::vector<int> builtBackwards(std::size_t size, std::size_t spread, std::mt19937_64& rng) {
+    const int b = static_cast<int>(1 + rng() % 49);
+    std::vector<int> tiles = {100, b, 100 - b};
+    const auto absent = [&](int t) {
+        return t != 0 && std::find(tiles.begin(), tiles.end(), t) == tiles.end();
+    };
+    int fourth = 0;
+    do {
+        fourth = static_cast<int>(1 + rng() % 99);
+    } while (!absent(fourth));
+    tiles.push_back(fourth);
+    const std::size_t wanted = size + rng() % spread;
+    while (tiles.size() < wanted) {
+        const int x = tiles[1 + rng() % (tiles.size() - 1)];
+        const int y = tiles[1 + rng() % (tiles.size() - 1)];
+        if (x != y && absent((x + y) % 100)) {
+            tiles.push_back((x + y) % 100);
+        }
+    }
+    return tiles;
 }
 
 // A game on the rules alone, set up at a position.
@@ -139,5 +169,22 @@ inline Position afterSolution(std::size_t solution, std::size_t moves) {
     }
     return solver::positionOf(t.game.board, t.game.state);
 }
+
+// What one of the solver's searches runs on: the state it starts from, a node budget and the
+// table of failed positions; and whether the state is as it was when the search returns.
+struct Searching {
+    Searching(const Position& p, std::uint64_t nodes)
+        : s(p), before(p), limits(nodesOnly(nodes), {}) {}
+    solver::detail::State s;
+    solver::detail::State before;
+    solver::detail::Limits limits;
+    solver::detail::FailedTable failed;
+    std::vector<solver::Move> line;
+
+    bool stateKept() const {
+        return s.cell == before.cell && s.at == before.at && s.count == before.count &&
+               s.rest == before.rest && s.hash == before.hash;
+    }
+};
 
 } // namespace solver_testing

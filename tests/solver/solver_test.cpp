@@ -464,27 +464,7 @@ TEST(SolverEndgame, AgreesWithExhaustiveSearch) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
         Position p;
         p.cells.fill(0);
-        // Built backwards from a game's end, so that many can be won: the last three tiles, the
-        // fourth-last (taken by tile 100), then tiles that two tiles already there add up to.
-        const int b = static_cast<int>(1 + rng() % 49);
-        std::vector<int> tiles = {100, b, 100 - b};
-        const auto absent = [&](int t) {
-            return t != 0 && std::find(tiles.begin(), tiles.end(), t) == tiles.end();
-        };
-        int fourth = 0;
-        do {
-            fourth = static_cast<int>(1 + rng() % 99);
-        } while (!absent(fourth));
-        tiles.push_back(fourth);
-        const std::size_t size = 5 + rng() % 2;
-        while (tiles.size() < size) {
-            const int x = tiles[1 + rng() % (tiles.size() - 1)];
-            const int y = tiles[1 + rng() % (tiles.size() - 1)];
-            if (x != y && absent((x + y) % 100)) {
-                tiles.push_back((x + y) % 100);
-            }
-        }
-        scatterInCorner(p, tiles, rng);
+        scatterInCorner(p, solver_testing::builtBackwards(5, 2, rng), rng);
         p.hundredRest = static_cast<int>(rng() % 4);
         const bool winnable = winnableByExhaustion(p);
         std::array<int, 10> rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
