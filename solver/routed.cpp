@@ -450,6 +450,9 @@ private:
         } else if (s_.has(x)) {
             forEachPairMaking(x, add);
         }
+        // By score alone (equal scores in the sort's own order, which the lines found so far
+        // depend on), not by better(): the pairs all make x, so the order only decides which
+        // pair is tried first.
         std::sort(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(n),
                   [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
         for (std::size_t i = 0; i < n; ++i) {
