@@ -13,9 +13,10 @@
 
 namespace solver::detail {
 
-// Positions from which the guided search found no win: a fixed-size table of hash keys. A
-// collision only costs a missed line, never a wrong answer (lines are replayed by the rules, and
-// nothing is proven from this table).
+// Positions from which a search found no win, shared by the reserve, the routed and the guided
+// search (the first two salt their keys, which keeps their failures apart): a fixed-size table
+// of hash keys. A collision only costs a missed line, never a wrong answer (lines are replayed by
+// the rules, and nothing is proven from this table).
 class FailedTable {
 public:
     static constexpr std::size_t kEntries = std::size_t{1} << 21; // 16 MiB
