@@ -83,6 +83,7 @@ private:
                 h ^= k[static_cast<std::size_t>(t)][0] ^ k[0][static_cast<std::size_t>(c)];
             }
         }
+        // The pair aimed at, offset by any constant so that "any pair" (0) has a salt too.
         std::uint64_t salt = static_cast<std::uint64_t>(target_) + 0x77;
         return h ^ splitMix(salt) ^ runSalt_;
     }
