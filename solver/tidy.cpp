@@ -7,7 +7,7 @@
 // rest of the line is played from the same position.
 #include "tidy.h"
 
-#include "state.h"
+#include "engine/move_rules.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,34 +17,59 @@ namespace solver::detail {
 
 namespace {
 
+constexpr std::uint8_t kAbsent = 255;
+
 enum class Step { Refused, Swap, Removal, Win };
 
 // The position as a line plays it, by the game's rules (solve() plays the tidied line through
-// the game itself again before it reports it).
-struct Walk : State {
-    using State::State;
+// the game itself again before it reports it). Not the searches' State: tidying replays lines
+// many thousands of times, and keeping State's hash up to date made it measurably slower.
+struct Walk {
+    std::array<std::uint8_t, 100> cell{};
+    std::array<std::uint8_t, 101> at{};
+    int count = 0;
+    int rest = engine::kHundredRestMoves;
+
+    explicit Walk(const Position& p) : cell(p.cells), rest(p.hundredRest) {
+        at.fill(kAbsent);
+        for (int c = 0; c < 100; ++c) {
+            if (const int t = cell[static_cast<std::size_t>(c)]; t != 0) {
+                at[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(c);
+                ++count;
+            }
+        }
+    }
+    bool has(int t) const {
+        return t >= 1 && t <= 100 && at[static_cast<std::size_t>(t)] != kAbsent;
+    }
 
     Step play(Move m) {
         const int p = m.first;
         const int q = m.second;
-        const auto onBoard = [&](int t) { return t >= 1 && t <= engine::kTileCount && has(t); };
-        if (p == q || !onBoard(p) || !onBoard(q) || !clickable(p) || !clickable(q)) {
+        const bool hundred = p == engine::kHundred || q == engine::kHundred;
+        if (p == q || !has(p) || !has(q) || (hundred && !engine::hundredRested(rest))) {
             return Step::Refused;
         }
-        const int cp = cellOf(p);
-        const int cq = cellOf(q);
+        const int cp = at[static_cast<std::size_t>(p)];
+        const int cq = at[static_cast<std::size_t>(q)];
         if (cp / 10 != cq / 10 && cp % 10 != cq % 10) {
             return Step::Refused;
         }
-        Undo u;
-        switch (apply(*this, p, q, u)) {
-        case Outcome::Win:
+        cell[static_cast<std::size_t>(cp)] = static_cast<std::uint8_t>(q);
+        cell[static_cast<std::size_t>(cq)] = static_cast<std::uint8_t>(p);
+        at[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(cq);
+        at[static_cast<std::size_t>(q)] = static_cast<std::uint8_t>(cp);
+        const int r = engine::pairResult(p, q);
+        if (engine::takesFinalPair(engine::kTileCount - count, r)) {
             return Step::Win;
-        case Outcome::Swap:
-            return Step::Swap;
-        case Outcome::Removal:
-            break;
         }
+        if (!has(r)) {
+            return Step::Swap;
+        }
+        cell[at[static_cast<std::size_t>(r)]] = 0;
+        at[static_cast<std::size_t>(r)] = kAbsent;
+        --count;
+        rest = hundred ? 0 : std::min(engine::kHundredRestMoves, rest + 1);
         return Step::Removal;
     }
 
