@@ -21,7 +21,9 @@
 // search ends without a win and without giving up, no line wins.
 #include "endgame.h"
 
+#include "engine/move_rules.h"
 #include "facts.h"
+#include "random.h"
 #include "relaxed.h"
 
 #include <algorithm>
@@ -41,10 +43,6 @@ constexpr std::size_t kRootRelaxedBytes = 8u << 20;
 constexpr std::size_t kRemovalRelaxedBytes = 1u << 20;
 constexpr std::size_t kCachedAnswerBytes = 96; // an entry of the relaxed game's answers, its node
 constexpr std::size_t kFirstSlots = std::size_t{1} << 12;
-
-int resultOf(int p, int q) {
-    return p + q > 100 ? p + q - 100 : p + q;
-}
 
 enum class Outcome { Swap, Removal, Win };
 
@@ -88,8 +86,8 @@ struct Board {
         u = Undo{static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(q), 0, 0,
                  static_cast<std::uint8_t>(rest)};
         swapTiles(p, q);
-        const int r = resultOf(p, q);
-        if (count == 2 && r == 100) {
+        const int r = engine::pairResult(p, q);
+        if (engine::takesFinalPair(engine::kTileCount - count, r)) {
             return Outcome::Win;
         }
         if (!has(r)) {
@@ -100,7 +98,7 @@ struct Board {
         cell[u.removedCell] = 0;
         at[static_cast<std::size_t>(r)] = kAbsent;
         --count;
-        rest = p == 100 || q == 100 ? 0 : std::min(3, rest + 1);
+        rest = p == 100 || q == 100 ? 0 : std::min(engine::kHundredRestMoves, rest + 1);
         return Outcome::Removal;
     }
 
@@ -407,7 +405,7 @@ private:
                 const int q = tiles[static_cast<std::size_t>(j)];
                 const int cp = b_.at[static_cast<std::size_t>(p)];
                 const int cq = b_.at[static_cast<std::size_t>(q)];
-                if (p != 100 && q != 100 && b_.has(resultOf(p, q)) &&
+                if (p != 100 && q != 100 && b_.has(engine::pairResult(p, q)) &&
                     comps.of[static_cast<std::size_t>(p)] ==
                         comps.of[static_cast<std::size_t>(q)] &&
                     cp / 10 != cq / 10 && cp % 10 != cq % 10) {
@@ -424,12 +422,13 @@ private:
                 const int cp = b_.at[static_cast<std::size_t>(p)];
                 const int cq = b_.at[static_cast<std::size_t>(q)];
                 const bool hundred = p == 100 || q == 100;
-                if ((cp / 10 != cq / 10 && cp % 10 != cq % 10) || (hundred && b_.rest < 3)) {
+                if ((cp / 10 != cq / 10 && cp % 10 != cq % 10) ||
+                    (hundred && !engine::hundredRested(b_.rest))) {
                     continue;
                 }
-                const int r = resultOf(p, q);
+                const int r = engine::pairResult(p, q);
                 std::int64_t score = 0;
-                if (b_.count == 2 && r == 100) {
+                if (engine::takesFinalPair(engine::kTileCount - b_.count, r)) {
                     score = std::int64_t{1} << 40;
                 } else if (!b_.has(r)) {
                     score = (wanted[static_cast<std::size_t>(p)] ? 1 : 0) +
@@ -765,15 +764,15 @@ private:
                 const int p = cur[static_cast<std::size_t>(a)];
                 const int q = cur[static_cast<std::size_t>(b)];
                 const bool hundred = p == 100 || q == 100;
-                if (hundred && rest < 3) {
+                if (hundred && !engine::hundredRested(rest)) {
                     continue;
                 }
-                if (count == 2 && p + q == 100) {
+                const int r = engine::pairResult(p, q);
+                if (engine::takesFinalPair(engine::kTileCount - count, r)) {
                     swapsTo(queue, static_cast<std::uint32_t>(head), line);
                     line.push_back({p, q});
                     return true;
                 }
-                const int r = resultOf(p, q);
                 const int gone = at[static_cast<std::size_t>(r)];
                 if (gone < 0) {
                     // A swap that removes nothing: one more arrangement to visit.
@@ -794,7 +793,7 @@ private:
                 }
                 // The swap, then the removal: r's place empties (r may be p or q, with 100).
                 const int emptied = r == p ? j : r == q ? i : gone;
-                const int nextRest = hundred ? 0 : std::min(3, rest + 1);
+                const int nextRest = hundred ? 0 : std::min(engine::kHundredRestMoves, rest + 1);
                 const Reached k = reachedAfter(shape, before, at, {p, q}, i, j, r, nextRest);
                 if (!reached.insert(k).second) {
                     continue;

@@ -46,25 +46,10 @@ using Bits = TileMask;
 } // namespace
 
 Components components(const std::array<std::uint8_t, 100>& cells) {
-    // Union-find over the 10 rows (0..9) and 10 columns (10..19).
-    std::array<int, 20> parent{};
-    for (int i = 0; i < 20; ++i) {
-        parent[static_cast<std::size_t>(i)] = i;
-    }
-    auto find = [&](int i) {
-        while (parent[static_cast<std::size_t>(i)] != i) {
-            i = parent[static_cast<std::size_t>(i)] =
-                parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
-        }
-        return i;
-    };
+    LineSets lines;
     for (int c = 0; c < 100; ++c) {
         if (cells[static_cast<std::size_t>(c)] != 0) {
-            const int a = find(c / 10);
-            const int b = find(10 + c % 10);
-            if (a != b) {
-                parent[static_cast<std::size_t>(a)] = b;
-            }
+            lines.join(c);
         }
     }
     Components out;
@@ -75,7 +60,7 @@ Components components(const std::array<std::uint8_t, 100>& cells) {
         if (n == 0) {
             continue;
         }
-        const int root = find(c / 10);
+        const int root = lines.find(c / 10);
         if (label[static_cast<std::size_t>(root)] < 0) {
             label[static_cast<std::size_t>(root)] = out.count++;
         }
@@ -111,17 +96,8 @@ Counts pairSumCounts(const TileMask* groups, int count) {
     return counts;
 }
 
-Bits producible(const Components& comps) { return pairSums(comps.tiles.data(), comps.count); }
-
-std::uint64_t luby(std::uint64_t i) {
-    for (std::uint64_t k = 1;; ++k) {
-        if (i == (std::uint64_t{1} << k) - 1) {
-            return std::uint64_t{1} << (k - 1);
-        }
-        if (i < (std::uint64_t{1} << k) - 1) {
-            return luby(i - (std::uint64_t{1} << (k - 1)) + 1);
-        }
-    }
+Bits producible(const Components& comps) {
+    return pairSums(comps.tiles.data(), comps.count);
 }
 
 Analysis analyse(const std::array<std::uint8_t, 100>& cells, int rest) {

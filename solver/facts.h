@@ -91,6 +91,35 @@ template <typename F> void forEach(TileMask set, F f) {
     }
 }
 
+// Union-find over the board's 10 rows (0..9) and 10 columns (10..19): a tile joins its row and
+// its column, and tiles joined through shared rows and columns can still meet in one line.
+class LineSets {
+public:
+    LineSets() {
+        for (int i = 0; i < 20; ++i) {
+            parent_[static_cast<std::size_t>(i)] = i;
+        }
+    }
+    int find(int i) {
+        while (parent_[static_cast<std::size_t>(i)] != i) {
+            i = parent_[static_cast<std::size_t>(i)] =
+                parent_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(i)])];
+        }
+        return i;
+    }
+    // Joins the row and the column of a cell that holds a tile.
+    void join(int cell) {
+        const int a = find(cell / 10);
+        const int b = find(10 + cell % 10);
+        if (a != b) {
+            parent_[static_cast<std::size_t>(a)] = b;
+        }
+    }
+
+private:
+    std::array<int, 20> parent_{};
+};
+
 // The tiles that can still meet in one line: each tile's component, and each component's tiles.
 struct Components {
     int count = 0;
@@ -108,17 +137,6 @@ TileMask producible(const Components& comps);
 // per tile by how many ordered pairs.
 TileMask pairSums(const TileMask* groups, int count);
 Counts pairSumCounts(const TileMask* groups, int count);
-
-// A step of splitmix64: the searches' random tie-breaks, the same on every platform.
-inline std::uint64_t splitMix(std::uint64_t& x) {
-    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
-// Restart lengths 1, 1, 2, 1, 1, 2, 4, ... (Luby's sequence) for restart i = 1, 2, ...
-std::uint64_t luby(std::uint64_t i);
 
 struct Analysis {
     Reason reason = Reason::None;

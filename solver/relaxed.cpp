@@ -21,7 +21,9 @@
 // rest r refutes it with any lower rest as well.
 #include "relaxed.h"
 
+#include "engine/move_rules.h"
 #include "facts.h"
+#include "random.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -147,7 +149,7 @@ private:
             const int x = static_cast<int>(order[i] & 0xFF);
             TileMask next = set;
             next.reset(static_cast<std::size_t>(x));
-            if (win(next, std::min(3, rest + 1), count - 1)) {
+            if (win(next, std::min(engine::kHundredRestMoves, rest + 1), count - 1)) {
                 plan_.push_back(x);
                 return true;
             }
@@ -158,12 +160,12 @@ private:
         if (count == 3 && set.test(0)) {
             TileMask next = set;
             next.reset(0);
-            if (win(next, std::min(3, rest + 1), 2)) {
+            if (win(next, std::min(engine::kHundredRestMoves, rest + 1), 2)) {
                 plan_.push_back(100);
                 return true;
             }
         }
-        if (rest >= 3 && set.test(0)) {
+        if (engine::hundredRested(rest) && set.test(0)) {
             const auto home = label_[0];
             TileMask lone = set & ~made;
             lone.reset(0);
@@ -395,7 +397,7 @@ bool planBackwards(const std::array<std::uint8_t, 100>& cells, int rest, std::ui
         while (ok && !left.none()) {
             const TileMask avail = madeBy(groups, comps.count) & left;
             bool hundredNeeded = avail.none();
-            if (!hundredNeeded && since >= 3) {
+            if (!hundredNeeded && engine::hundredRested(since)) {
                 // Would sums alone reach every tile left? Otherwise tile 100 takes one now,
                 // while the additions by a pair that it must wait for are still to come.
                 std::array<TileMask, 20> g = groups;
@@ -411,7 +413,7 @@ bool planBackwards(const std::array<std::uint8_t, 100>& cells, int rest, std::ui
                 hundredNeeded = !(left & ~reach).none();
             }
             if (hundredNeeded) {
-                const int v = since >= 3 ? hundredTakes(left) : 0;
+                const int v = engine::hundredRested(since) ? hundredTakes(left) : 0;
                 if (v == 0) {
                     ok = false;
                     break;
@@ -434,7 +436,8 @@ bool planBackwards(const std::array<std::uint8_t, 100>& cells, int rest, std::ui
             backwards.push_back(chosen);
             ++since;
         }
-        if (!ok || since < 3 - std::min(rest, 3)) {
+        if (!ok ||
+            since < engine::kHundredRestMoves - std::min(rest, engine::kHundredRestMoves)) {
             continue;
         }
         plan.assign(backwards.rbegin(), backwards.rend());

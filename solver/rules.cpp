@@ -2,6 +2,8 @@
 // the rules themselves, so that nothing the solver reports rests on its own copy of the rules.
 #include "solver.h"
 
+#include "engine/null_view.h"
+
 #include <algorithm>
 #include <cassert>
 #include <optional>
@@ -32,7 +34,7 @@ bool Position::valid() const {
         }
         seen[n] = true;
     }
-    return hundredRest >= 0 && hundredRest <= 3;
+    return hundredRest >= 0 && hundredRest <= engine::kHundredRestMoves;
 }
 
 Position positionOf(const engine::Board& board, const engine::GameState& state) {
@@ -43,7 +45,8 @@ Position positionOf(const engine::Board& board, const engine::GameState& state) 
     }
     // The board's flag is what the window enforces; the counter says when it changes.
     const bool enabled = board.tile(engine::TileRef{100}).enabled;
-    p.hundredRest = enabled ? 3 : std::clamp(state.hundredCooldown, 0, 2);
+    p.hundredRest = enabled ? engine::kHundredRestMoves
+                            : std::clamp(state.hundredCooldown, 0, engine::kHundredRestMoves - 1);
     return p;
 }
 
@@ -78,45 +81,12 @@ void setUp(const Position& position, engine::Board& board, engine::GameState& st
     }
 }
 
-namespace {
-
-// The rules alone: nothing is shown, no clock is read.
-class SilentView : public engine::GameView {
-public:
-    void setTileLook(engine::TileRef, engine::TileLook) override {}
-    void setTileEnabled(engine::TileRef, bool) override {}
-    void destroyTile(engine::TileRef) override {}
-    void setTitle(const std::string&) override {}
-    void playCue(engine::SoundCue) override {}
-    void pickBlink(engine::TileRef, engine::TileRef) override {}
-    void swapGlide(engine::TileRef, engine::TileRef) override {}
-    void removalFlash(const std::string&, engine::TileRef,
-                      std::optional<engine::TileRef>) override {}
-    void showInfo(const std::string&) override {}
-    bool askOkCancel(const std::string&) override { return false; }
-    void clearStepLog() override {}
-    void appendStepLine(const std::string&, const std::string&) override {}
-    void setSettleEnabled(bool) override {}
-    void quickSwap(engine::TileRef, engine::TileRef) override {}
-    void restoreTile(engine::TileRef) override {}
-    void removeLastStepLine() override {}
-    void rebuildWindow() override {}
-    void pumpEvents() override {}
-};
-
-class StillClock : public engine::Clock {
-public:
-    std::int64_t uptimeMs() override { return 1; }
-};
-
-} // namespace
-
 bool lineWins(const Position& position, const std::vector<Move>& line) {
     if (!position.valid()) {
         return false;
     }
-    SilentView view;
-    StillClock clock;
+    engine::NullView view;
+    engine::StillClock clock;
     engine::Game game(view, clock);
     setUp(position, game.board, game.state);
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -145,8 +115,8 @@ std::vector<Position> positionsAlong(const Position& position, const std::vector
     if (line.empty() || !position.valid()) {
         return along;
     }
-    SilentView view;
-    StillClock clock;
+    engine::NullView view;
+    engine::StillClock clock;
     engine::Game game(view, clock);
     setUp(position, game.board, game.state);
     along.push_back(position);

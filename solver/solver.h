@@ -4,6 +4,7 @@
 
 #include "engine/board.h"
 #include "engine/game.h"
+#include "engine/move_rules.h"
 
 #include <array>
 #include <chrono>
@@ -18,14 +19,15 @@ namespace solver {
 // rested. Tile 100 takes clicks again once three eliminating moves without it have been made.
 struct Position {
     std::array<std::uint8_t, engine::kTileCount> cells{}; // tile number per cell, 0 = empty
-    int hundredRest = 3; // eliminating moves since tile 100's last use, 3 (enabled) at most
+    // Eliminating moves since tile 100's last use, 3 (enabled) at most.
+    int hundredRest = engine::kHundredRestMoves;
 
     // The fresh board: every tile in its home cell, tile 100 enabled.
     static Position start();
     int tileCount() const;
     // Each tile 1..100 at most once, and a rest of 0..3: what a game can reach.
     bool valid() const;
-    bool hundredEnabled() const { return hundredRest >= 3; }
+    bool hundredEnabled() const { return engine::hundredRested(hundredRest); }
     friend bool operator==(const Position&, const Position&) = default;
 };
 

@@ -7,6 +7,8 @@
 // rest of the line is played from the same position.
 #include "tidy.h"
 
+#include "engine/move_rules.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
@@ -20,12 +22,13 @@ constexpr std::uint8_t kAbsent = 255;
 enum class Step { Refused, Swap, Removal, Win };
 
 // The position as a line plays it, by the game's rules (solve() plays the tidied line through
-// the game itself again before it reports it).
+// the game itself again before it reports it). Not the searches' State: tidying replays lines
+// many thousands of times, and keeping State's hash up to date made it measurably slower.
 struct Walk {
     std::array<std::uint8_t, 100> cell{};
     std::array<std::uint8_t, 101> at{};
     int count = 0;
-    int rest = 3;
+    int rest = engine::kHundredRestMoves;
 
     explicit Walk(const Position& p) : cell(p.cells), rest(p.hundredRest) {
         at.fill(kAbsent);
@@ -43,7 +46,8 @@ struct Walk {
     Step play(Move m) {
         const int p = m.first;
         const int q = m.second;
-        if (p == q || !has(p) || !has(q) || ((p == 100 || q == 100) && rest < 3)) {
+        const bool hundred = p == engine::kHundred || q == engine::kHundred;
+        if (p == q || !has(p) || !has(q) || (hundred && !engine::hundredRested(rest))) {
             return Step::Refused;
         }
         const int cp = at[static_cast<std::size_t>(p)];
@@ -55,8 +59,8 @@ struct Walk {
         cell[static_cast<std::size_t>(cq)] = static_cast<std::uint8_t>(p);
         at[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(cq);
         at[static_cast<std::size_t>(q)] = static_cast<std::uint8_t>(cp);
-        const int r = p + q > 100 ? p + q - 100 : p + q;
-        if (count == 2 && r == 100) {
+        const int r = engine::pairResult(p, q);
+        if (engine::takesFinalPair(engine::kTileCount - count, r)) {
             return Step::Win;
         }
         if (!has(r)) {
@@ -65,7 +69,7 @@ struct Walk {
         cell[at[static_cast<std::size_t>(r)]] = 0;
         at[static_cast<std::size_t>(r)] = kAbsent;
         --count;
-        rest = p == 100 || q == 100 ? 0 : std::min(3, rest + 1);
+        rest = hundred ? 0 : std::min(engine::kHundredRestMoves, rest + 1);
         return Step::Removal;
     }
 

@@ -3,7 +3,7 @@
 #include "engine/game.h"
 #include "replay/solutions.h"
 #include "replay/step_script.h"
-#include "support/null_view.h"
+#include "engine/null_view.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,7 +52,7 @@ int main() {
     const auto script = replay::parseStepScript(replay::kSolutions[2].script);
     std::vector<double> rates;
     for (int i = 0; i < kRuns; ++i) {
-        testing_support::NullView view;
+        engine::NullView view;
         CountingClock clock;
         engine::Game game(view, clock);
         long moves = 0;

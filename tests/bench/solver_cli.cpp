@@ -8,12 +8,16 @@
 //                      endgames of careful walks, odd walks (or one kind of them)
 //   solver_cli position K SEED                           prints the position of a random walk
 //   solver_cli careful-position TILES enabled|resting SEED   prints a careful walk's position
+//   solver_cli record [--nodes N] [--positions N] [--starts N]   every answer's verdict, node
+//                      count and full line under a node budget alone (the same on any machine):
+//                      diff two runs to check that a change kept the solver's behaviour
 // A position file has ten lines of ten numbers (0 = empty cell) and may end with "rest N";
 // a step script has lines "a,b" played from the fresh board.
 #include "solver/solver.h"
 
+#include "engine/null_view.h"
+#include "solver/random.h"
 #include "solver/relaxed.h"
-#include "support/null_view.h"
 
 #include <sys/resource.h>
 
@@ -34,18 +38,7 @@ namespace {
 using solver::Answer;
 using solver::Position;
 using solver::Verdict;
-
-class StillClock : public engine::Clock {
-public:
-    std::int64_t uptimeMs() override { return 1; }
-};
-
-std::uint64_t splitMix(std::uint64_t& x) {
-    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
+using solver::detail::splitMix;
 
 const char* verdictName(Verdict v) {
     switch (v) {
@@ -86,8 +79,8 @@ const char* reasonName(solver::Reason r) {
 
 // A game driven by the rules themselves, for playing scripts and random walks.
 struct Table {
-    testing_support::NullView view;
-    StillClock clock;
+    engine::NullView view;
+    engine::StillClock clock;
     engine::Game game{view, clock};
 
     // Plays a pair through pickTile; false when the rules refuse it or it was no move.
@@ -625,6 +618,71 @@ int figures(const Options& o) {
     return 0;
 }
 
+// One line per answer, under a node budget and a time budget that never binds, so that two runs
+// of the same build print the same: the group, the walk's seed, the verdict, the reason, the
+// tile, the nodes used and the whole line. The positions are the figures' own: the fresh board
+// under `o.starts` seeds, `o.positions` walks after each of 10, 30, 50 and 70 moves, and as many
+// careful endgames (tile 100 enabled, and resting) and odd mid-game walks of each kind.
+int record(const Options& o) {
+    solver::Budget budget;
+    budget.time = std::chrono::hours(24);
+    budget.nodes = o.lineNodes;
+    budget.seed = o.seed;
+    const auto print = [&](const char* name, std::uint64_t seed, const Position& p,
+                           const solver::Budget& b) {
+        const Answer a = solver::solve(p, b);
+        std::printf("%s %llu: %s %s %d, %llu nodes, %zu moves:", name,
+                    static_cast<unsigned long long>(seed), verdictName(a.verdict),
+                    reasonName(a.reason), a.tile, static_cast<unsigned long long>(a.nodes),
+                    a.line.size());
+        for (const auto& m : a.line) {
+            std::printf(" %s", solver::moveText(m).c_str());
+        }
+        std::printf("\n");
+    };
+    std::printf("# node budget %llu, solver seed %llu\n",
+                static_cast<unsigned long long>(o.lineNodes),
+                static_cast<unsigned long long>(o.seed));
+    for (int i = 1; i <= o.starts; ++i) {
+        solver::Budget b = budget;
+        b.seed = static_cast<std::uint64_t>(i);
+        print("start", b.seed, Position::start(), b);
+    }
+    const auto each = [&](const char* name, std::uint64_t firstSeed, auto make) {
+        std::uint64_t seed = firstSeed - 1;
+        for (int made = 0; made < o.positions;) {
+            Position p;
+            if (make(++seed, p)) {
+                ++made;
+                print(name, seed, p, budget);
+            }
+        }
+    };
+    for (const int k : {10, 30, 50, 70}) {
+        const std::string name = "walk-" + std::to_string(k);
+        each(name.c_str(), 1000u * static_cast<std::uint64_t>(k) + 1,
+             [&](std::uint64_t seed, Position& p) { return randomWalk(k, seed, o.anyRemoval, p); });
+    }
+    for (const bool resting : {false, true}) {
+        each(resting ? "careful-resting" : "careful-enabled", resting ? 150'001 : 100'001,
+             [&](std::uint64_t seed, Position& p) {
+                 return carefulWalk(7 + static_cast<int>(seed % 10), resting, seed, p);
+             });
+    }
+    const std::pair<WalkKind, const char*> kinds[] = {{WalkKind::SwapsMixed, "odd-swaps"},
+                                                      {WalkKind::LargestSum, "odd-largest"},
+                                                      {WalkKind::SmallestSum, "odd-smallest"}};
+    std::uint64_t first = 200'001;
+    for (const auto& [kind, name] : kinds) {
+        each(name, first, [&](std::uint64_t seed, Position& p) {
+            constexpr int kLengths[] = {30, 50, 70};
+            return oddWalk(kind, kLengths[seed % 3], seed, p);
+        });
+        first += 50'000;
+    }
+    return 0;
+}
+
 int solveOne(const std::string& file, const Options& o) {
     std::string text;
     if (file == "-") {
@@ -690,6 +748,9 @@ int main(int argc, char** argv) {
         carefulFigures(o);
         return 0;
     }
+    if (!rest.empty() && rest[0] == "record") {
+        return record(o);
+    }
     if (!rest.empty() && rest[0] == "lines") {
         finishingLines(o);
         return 0;
@@ -715,7 +776,8 @@ int main(int argc, char** argv) {
         printPosition(p);
         return 0;
     }
-    std::fprintf(stderr, "usage: solver_cli solve [FILE|-] | figures | lines | careful | position "
+    std::fprintf(stderr, "usage: solver_cli solve [FILE|-] | figures | lines | careful | record | "
+                         "position "
                          "K SEED [options]\n");
     return 2;
 }

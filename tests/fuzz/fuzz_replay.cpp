@@ -2,7 +2,7 @@
 #include "engine/game.h"
 #include "replay/replay_driver.h"
 #include "replay/step_script.h"
-#include "support/null_view.h"
+#include "engine/null_view.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(converted[i] != '\n' || (i > 0 && converted[i - 1] == '\r'));
     }
 
-    testing_support::NullView view;
+    engine::NullView view;
     StepClock clock;
     engine::Game game(view, clock);
     ScriptedHost host(text);

@@ -4,7 +4,7 @@
 #include "keep/records.h"
 #include "replay/solutions.h"
 #include "replay/step_script.h"
-#include "support/null_view.h"
+#include "engine/null_view.h"
 #include "support/recording_view.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ std::vector<KeptMove> solutionMoves() {
 
 // A game as the program holds it: `played` moves of solution 3 picked, then `undone` taken back.
 struct PlayedGame {
-    testing_support::NullView view;
+    engine::NullView view;
     testing_support::FakeClock clock;
     engine::Game game{view, clock};
     PlayedGame(int played, int undone) {
@@ -80,7 +80,7 @@ TEST(KeptGame, RoundTripRestoresBoardHistoryAndRedo) {
     }
 
     // The restored game redoes and undoes as the played one does.
-    testing_support::NullView view;
+    engine::NullView view;
     testing_support::FakeClock clock;
     engine::Game game{view, clock};
     game.board = restored->board;

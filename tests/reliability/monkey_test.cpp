@@ -2,7 +2,7 @@
 // the game's invariants checked all along.
 #include "replay/solutions.h"
 #include "replay/step_script.h"
-#include "support/null_view.h"
+#include "engine/null_view.h"
 #include "ui/replay_panel.h"
 #include "ui/step_box.h"
 #include "ui/toolkit.h"
@@ -159,7 +159,7 @@ protected:
     void checkStepLogReplays() {
         const engine::Game& g = window->game();
         const std::string log = window->stepBox()->logText().toStdString();
-        testing_support::NullView view;
+        engine::NullView view;
         CountingClock clock;
         engine::Game shadow(view, clock);
         bool won = false;

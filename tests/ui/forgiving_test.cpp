@@ -4,7 +4,7 @@
 
 #include "replay/step_script.h"
 #include "solver/solver.h"
-#include "support/null_view.h"
+#include "engine/null_view.h"
 #include "support/recording_view.h"
 #include "ui/step_box.h"
 #include "ui/ui_texts.h"
@@ -54,7 +54,7 @@ protected:
     // The step box's text, played by the rules on a fresh board, gives this board and these
     // counters; every tile on the board has its widget in its cell, and no other tile has one.
     void expectLogReplaysToTheBoard() {
-        testing_support::NullView view;
+        engine::NullView view;
         testing_support::FakeClock clock;
         engine::Game shadow(view, clock);
         const std::string log = window->stepBox()->logText().toStdString();
