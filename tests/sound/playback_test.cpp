@@ -32,6 +32,8 @@ using namespace std::chrono_literals;
 
 // -40 dBFS: below it a sample counts as silence.
 constexpr int kThreshold = 328;
+// PipeWire's graph cycle while the game's stream runs (512 samples at 48 kHz), and a little.
+constexpr int kGraphCycleMs = 12;
 
 std::size_t samplesFor(std::chrono::milliseconds ms) {
     return static_cast<std::size_t>(ms.count()) * kRecordRate / 1000;
@@ -225,11 +227,14 @@ protected:
     // sample by far less. Aligned by correlation over the whole clip near the first loud sample.
     // Returns what is wrong, or nothing; `serverDropped` says whether the pilot tone (the right
     // channel less the left) dropped out wherever something is wrong: the server itself failed
-    // to play those moments, to every client alike.
+    // to play those moments, to every client alike. `oneCycle` says whether all that is wrong is
+    // one run of at most kGraphCycleMs in the middle of the clip, the head whole.
     static std::string compareWhole(const std::vector<std::int16_t>& recorded,
                                     const std::vector<std::int16_t>& right, std::size_t from,
-                                    const std::vector<float>& clip, bool& serverDropped) {
+                                    const std::vector<float>& clip, bool& serverDropped,
+                                    bool& oneCycle) {
         serverDropped = false;
+        oneCycle = false;
         const auto got = sound_test::loudSpan(recorded, kThreshold, from);
         const auto want = loudSpan(clip);
         if (got.empty()) {
@@ -281,6 +286,8 @@ protected:
             allDropped = !pilotThere(head) || !pilotThere(head + window);
         }
         int bad = 0;
+        std::size_t firstBad = 0;
+        std::size_t lastBad = 0;
         for (std::size_t i = 0; i + window <= clip.size(); i += window) {
             double level = 0.0;
             double error = 0.0;
@@ -293,6 +300,8 @@ protected:
             error = std::sqrt(error / static_cast<double>(window));
             // 0.003: 8-bit clips carry about that much noise of their own.
             if (error > 0.5 * level + 0.003) {
+                firstBad = bad == 0 ? i : firstBad;
+                lastBad = i;
                 if (++bad <= 5) {
                     wrong += (bad == 1 ? "milliseconds unlike the clip, the first at ms " : " ") +
                              std::to_string(i * 1000 / kRecordRate);
@@ -301,6 +310,10 @@ protected:
             }
         }
         serverDropped = !wrong.empty() && allDropped;
+        oneCycle =
+            late <= 1 && bad > 0 &&
+            lastBad - firstBad + window <= samplesFor(std::chrono::milliseconds(kGraphCycleMs)) &&
+            static_cast<std::size_t>(bad) * window == lastBad - firstBad + window;
         return wrong;
     }
 
@@ -414,7 +427,12 @@ TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
 // the first cue after start, each cue once the stream has paused and right
 // after another (the stream running). A moment the server itself failed to play (on a busy
 // machine PipeWire's graph misses a cycle now and then, for every client alike) is told by the
-// pilot tone beside the cues dropping out with it; such a cue is played again, up to twice.
+// pilot tone beside the cues dropping out with it; such a cue is played again, up to twice. So
+// is a cue with one hole of a graph cycle or less on PipeWire, the head whole: its graph,
+// without real-time priority on a busy machine, drops a cycle of one client now and then (with
+// 20 ms requests, about one cue in a hundred here). More than two such holes in a run fail the
+// test: with 10 ms requests (a 256-sample cycle) one cue in five had one. A hole the program
+// makes comes back on every try.
 TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
     startPilot();
     enum class When { FirstAfterStart, AfterQuiet, Warm };
@@ -443,6 +461,7 @@ TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
     };
     constexpr int kTries = 3;
     int replayed = 0;
+    int lostCycles = 0;
     for (const Case& c : cases) {
         const char* when = c.when == When::FirstAfterStart ? "first after start"
                            : c.when == When::AfterQuiet    ? "after quiet"
@@ -450,11 +469,14 @@ TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
         SCOPED_TRACE(std::string(testing_support::cueName(c.cue)) + " " + when);
         std::string wrong;
         bool serverDropped = true;
-        for (int t = 0; t < kTries && serverDropped; ++t) {
+        bool oneCycle = false;
+        for (int t = 0; t < kTries && (serverDropped || oneCycle); ++t) {
             if (t > 0) {
                 ++replayed;
-                std::printf("%s %s: the server dropped out (%s); played again\n",
-                            testing_support::cueName(c.cue), when, wrong.c_str());
+                lostCycles += serverDropped ? 0 : 1;
+                std::printf("%s %s: %s (%s); played again\n", testing_support::cueName(c.cue), when,
+                            serverDropped ? "the server dropped out" : "one graph cycle lost",
+                            wrong.c_str());
             }
             if (c.when == When::FirstAfterStart && t > 0) {
                 startSound();
@@ -470,11 +492,15 @@ TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
             }
             const std::size_t from = play(c.cue);
             wrong = compareWhole(recorder_.samples(), recorder_.right(), from,
-                                 referenceMix({{c.cue, 0ms}}), serverDropped);
+                                 referenceMix({{c.cue, 0ms}}), serverDropped, oneCycle);
+            // PulseAudio has no graph: there every hole is the program's.
+            oneCycle = oneCycle && GetParam() == sound_test::ServerKind::PipeWire;
         }
         EXPECT_EQ(wrong, "");
     }
-    std::printf("cues played again after the server's own dropouts: %d\n", replayed);
+    std::printf("cues played again after the server's own dropouts or a lost cycle: %d\n",
+                replayed);
+    EXPECT_LE(lostCycles, 2) << "the graph lost a cycle of the stream in " << lostCycles << " cues";
 }
 
 // Guards against a new cue stopping one still sounding, the same clip above all (the way
