@@ -375,18 +375,28 @@ protected:
         // neighbours are clearly audible is heard at a third of its level or more. (A stream
         // that runs dry under load plays silence there and goes on late, or skips.)
         // Where the pilot tone plays, a frame it drops out of too is the server's own dropout.
+        // On PipeWire one hole of a graph cycle or less is let pass (see
+        // EveryCueReachesTheSinkWhole, which tells such holes from the program's).
         const auto want5 = envelope(reference);
         const auto got5 = envelope(rec);
         const auto right = recorder_.right();
         const std::size_t base = mark_ + got.first - std::min(got.first, want.first);
         const std::size_t frame = samplesFor(5ms);
+        std::vector<std::size_t> gaps;
         for (std::size_t i = 1; i + 1 < want5.size() && i < got5.size(); ++i) {
             const double level = std::min({want5[i - 1], want5[i], want5[i + 1]});
             if (level > 0.02 && got5[i] < level / 3 &&
                 !(pilot_ && pilotDropped(recorded, right, base + i * frame, frame))) {
-                ADD_FAILURE() << "a gap of silence at " << i * 5 << " ms into the sound";
-                break;
+                gaps.push_back(i);
             }
+        }
+        const bool oneCycle = GetParam() == sound_test::ServerKind::PipeWire && !gaps.empty() &&
+                              (gaps.back() - gaps.front()) * 5 < kGraphCycleMs &&
+                              gaps.back() - gaps.front() + 1 == gaps.size();
+        if (oneCycle) {
+            std::printf("one graph cycle lost at %zu ms into the sound\n", gaps.front() * 5);
+        } else if (!gaps.empty()) {
+            ADD_FAILURE() << "a gap of silence at " << gaps.front() * 5 << " ms into the sound";
         }
         if (tail > 0ms) {
             const std::size_t t = samplesFor(tail) + samplesFor(20ms);
