@@ -94,8 +94,10 @@ TEST_F(WindowTest, ANewGameWhileHiddenInTheTrayIsCentredWhenShownAgain) {
         return framed(window.get()) &&
                window->frameGeometry().topLeft() ==
                    ui::centredTopLeft(ui::screenSize(), window->frameGeometry().size());
-    })) << window->frameGeometry().x()
-        << "," << window->frameGeometry().y();
+    })) << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height()
+        << ", window " << window->width() << "x" << window->height() << ", _NET_FRAME_EXTENTS "
+        << property(window.get(), "_NET_FRAME_EXTENTS").toHex().toStdString();
     EXPECT_EQ(window->size(), QSize(564, 500));
 }
 
