@@ -266,7 +266,8 @@ private:
         // (PipeWire without real-time priority) the graph then now and then lost a cycle of
         // this stream: a 5 ms hole in one cue in five. 20 ms requests run the graph at 512
         // samples while the stream runs, with no hole in a hundred cues under two busy loops,
-        // and a cue as soon as the plain client's. PA_STREAM_ADJUST_LATENCY instead would ask
+        // and cues about as soon as the plain client's (ahead of it on PipeWire 0.3, a few
+        // milliseconds behind on 1.4). PA_STREAM_ADJUST_LATENCY instead would ask
         // for the largest cycle (8,192 samples) and leave the graph's size to other streams.
         // A corked stream leaves the graph, and a cue after the uncork waits for it to join
         // again at the cycle the graph runs at meanwhile (1,024 samples when nothing else asks
