@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
-#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -229,12 +228,17 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// A stream and the simulated server it writes to, wired both ways.
+struct Rig {
+    Rig() { server.attach(stream); }
+    SimulatedServer server;
+    CueStream stream{server};
+};
+
 class CueStreamTest : public testing::Test {
 protected:
-    CueStreamTest() { server_.attach(stream_); }
-
-    void readyAndSettle(int tailMs = sound::kIdleTailMs) {
-        stream_.ready(server_.now(), tailMs);
+    void readyAndSettle() {
+        stream_.ready(server_.now());
         server_.run(50ms);
     }
 
@@ -246,8 +250,9 @@ protected:
         return from;
     }
 
-    SimulatedServer server_;
-    CueStream stream_{server_};
+    Rig rig_;
+    SimulatedServer& server_ = rig_.server;
+    CueStream& stream_ = rig_.stream;
 };
 
 // Every clip must be heard whole, from its first sample, however late the server's answers and
@@ -274,11 +279,11 @@ TEST_F(CueStreamTest, ACueIsHeardWholeAndSoonWhateverTheServersDelays) {
     const auto clip = toneClip(120, 880);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SimulatedServer server;
+        Rig rig;
+        SimulatedServer& server = rig.server;
+        CueStream& stream = rig.stream;
         server.answerDelay = c.answerDelay;
         server.writeDelay = c.writeDelay;
-        CueStream stream(server);
-        server.attach(stream);
         stream.ready(server.now());
         server.run(50ms);
         if (c.warm) {
@@ -364,10 +369,10 @@ TEST_F(CueStreamTest, TheStreamCorksAfterItsTailAndAsksWhereItStopped) {
                          Case{100, 3600, 1ms}, Case{100, sound::kIdleTailMs, 150ms}}) {
         SCOPED_TRACE(std::to_string(c.clipMs) + " ms clip, tail " + std::to_string(c.tailMs) +
                      " ms, answers " + std::to_string(c.answerDelay.count()) + " ms late");
-        SimulatedServer server;
+        Rig rig;
+        SimulatedServer& server = rig.server;
+        CueStream& stream = rig.stream;
         server.answerDelay = c.answerDelay;
-        CueStream stream(server);
-        server.attach(stream);
         stream.ready(server.now(), c.tailMs);
         server.run(10ms);
         const auto clip = toneClip(c.clipMs, 440);

@@ -92,7 +92,6 @@ public:
     // The answer to askTiming; none when the question failed or the position is unknown.
     void answered(std::optional<TimingAnswer> answer, Clock::time_point now);
 
-    bool corked() const { return corked_; }
     std::uint64_t written() const { return written_; }
 
 private:

@@ -332,8 +332,7 @@ private:
             answer = TimingAnswer{info->read_index / static_cast<std::int64_t>(kBytesPerFrame),
                                   info->write_index / static_cast<std::int64_t>(kBytesPerFrame),
                                   info->write_index_corrupt != 0,
-                                  std::chrono::microseconds(std::min<pa_usec_t>(
-                                      pa_timeval_age(&info->timestamp), 2'000'000))};
+                                  std::chrono::microseconds(pa_timeval_age(&info->timestamp))};
         }
         o->cues_.answered(answer, Clock::now());
     }
