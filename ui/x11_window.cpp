@@ -35,6 +35,20 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     return result;
 }
 
+// The window's WM_STATE: withdrawn (0, also when the window manager deleted the property),
+// normal (1) or iconic (3).
+std::uint32_t wmState(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_atom_t atom = internAtom(connection, "WM_STATE");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom, atom, 0, 1), nullptr);
+    std::uint32_t state = 0;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+        state = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    }
+    free(reply);
+    return state;
+}
+
 } // namespace
 #endif
 
@@ -68,6 +82,36 @@ void skipTaskbar(QWidget* window) {
                         static_cast<xcb_window_t>(window->winId()),
                         internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &skip);
     xcb_flush(connection);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+bool droppedByWindowManager(QWidget* window) {
+#ifdef QUORVANE_HAVE_XCB
+    xcb_connection_t* connection = x11Connection(window);
+    if (connection == nullptr || !window->isVisible() || window->isMinimized()) {
+        return false;
+    }
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, id), nullptr);
+    const bool viewable = attributes == nullptr || attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    constexpr std::uint32_t kWithdrawn = 0;
+    return !viewable && wmState(connection, id) == kWithdrawn;
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
+}
+
+void mapAgain(QWidget* window) {
+#ifdef QUORVANE_HAVE_XCB
+    if (xcb_connection_t* connection = x11Connection(window)) {
+        xcb_map_window(connection, static_cast<xcb_window_t>(window->winId()));
+        xcb_flush(connection);
+    }
 #else
     Q_UNUSED(window);
 #endif

@@ -309,12 +309,62 @@ protected:
                 allDropped = allDropped && !pilotThere(i);
             }
         }
+        if (bad > 0) {
+            wrong += "; " + describeStretch(recorded, static_cast<std::size_t>(at), clip, firstBad,
+                                            lastBad + window);
+        }
         serverDropped = !wrong.empty() && allDropped;
         oneCycle =
             late <= 1 && bad > 0 &&
             lastBad - firstBad + window <= samplesFor(std::chrono::milliseconds(kGraphCycleMs)) &&
             static_cast<std::size_t>(bad) * window == lastBad - firstBad + window;
         return wrong;
+    }
+
+    // Tells what was heard in the clip's samples [from, to) (the clip placed at `at` of the
+    // recording): silence, the clip's sound displaced (a cycle lost or played twice moves the rest
+    // of the clip by its length), or something else. Said in a failure's message, it tells a hole
+    // of the server's graph from a write of the program's in the wrong place.
+    static std::string describeStretch(const std::vector<std::int16_t>& recorded, std::size_t at,
+                                       const std::vector<float>& clip, std::size_t from,
+                                       std::size_t to) {
+        double heard = 0.0;
+        double wanted = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+            const double x = recorded[at + i] / 32768.0;
+            heard += x * x;
+            wanted += double{clip[i]} * clip[i];
+        }
+        // The displacement (within 50 ms either way) at which the recording there matches the
+        // clip best, and how much of the clip's energy is left unmatched at it.
+        const long reach = static_cast<long>(samplesFor(50ms));
+        long bestLag = 0;
+        double bestError = 1e30;
+        for (long lag = -reach; lag <= reach; ++lag) {
+            double error = 0.0;
+            for (std::size_t i = from; i < to; ++i) {
+                const long j = static_cast<long>(i) - lag;
+                const double want = j >= 0 && j < static_cast<long>(clip.size())
+                                        ? clip[static_cast<std::size_t>(j)]
+                                        : 0.0;
+                const double d = recorded[at + i] / 32768.0 - want;
+                error += d * d;
+            }
+            if (error < bestError) {
+                bestError = error;
+                bestLag = lag;
+            }
+        }
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "ms %.1f to %.1f heard at %.0f %% of the clip's level; best matched by the "
+                      "clip %+.1f ms displaced, %.0f %% of its energy then unmatched",
+                      static_cast<double>(from) * 1000.0 / kRecordRate,
+                      static_cast<double>(to) * 1000.0 / kRecordRate,
+                      wanted > 0 ? 100.0 * std::sqrt(heard / wanted) : 0.0,
+                      static_cast<double>(bestLag) * 1000.0 / kRecordRate,
+                      wanted > 0 ? 100.0 * bestError / wanted : 0.0);
+        return text;
     }
 
     // Plays the pilot tone from now on and waits until it is heard.
