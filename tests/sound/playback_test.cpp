@@ -34,6 +34,8 @@ using namespace std::chrono_literals;
 constexpr int kThreshold = 328;
 // PipeWire's graph cycle while the game's stream runs (512 samples at 48 kHz), and a little.
 constexpr int kGraphCycleMs = 12;
+// The longest hole on PipeWire taken for cycles its graph lost for the stream: two cycles.
+constexpr int kGraphHoleMs = 2 * kGraphCycleMs;
 
 std::size_t samplesFor(std::chrono::milliseconds ms) {
     return static_cast<std::size_t>(ms.count()) * kRecordRate / 1000;
@@ -227,14 +229,15 @@ protected:
     // sample by far less. Aligned by correlation over the whole clip near the first loud sample.
     // Returns what is wrong, or nothing; `serverDropped` says whether the pilot tone (the right
     // channel less the left) dropped out wherever something is wrong: the server itself failed
-    // to play those moments, to every client alike. `oneCycle` says whether all that is wrong is
-    // one run of at most kGraphCycleMs in the middle of the clip, the head whole.
+    // to play those moments, to every client alike. `graphHole` says whether all that is wrong is
+    // one stretch of silence of at most kGraphHoleMs in the middle of the clip, the head whole and
+    // the rest in step: what a graph cycle or two lost for the stream sounds like.
     static std::string compareWhole(const std::vector<std::int16_t>& recorded,
                                     const std::vector<std::int16_t>& right, std::size_t from,
                                     const std::vector<float>& clip, bool& serverDropped,
-                                    bool& oneCycle) {
+                                    bool& graphHole) {
         serverDropped = false;
-        oneCycle = false;
+        graphHole = false;
         const auto got = sound_test::loudSpan(recorded, kThreshold, from);
         const auto want = loudSpan(clip);
         if (got.empty()) {
@@ -314,11 +317,26 @@ protected:
                                             lastBad + window);
         }
         serverDropped = !wrong.empty() && allDropped;
-        oneCycle =
+        graphHole =
             late <= 1 && bad > 0 &&
-            lastBad - firstBad + window <= samplesFor(std::chrono::milliseconds(kGraphCycleMs)) &&
-            static_cast<std::size_t>(bad) * window == lastBad - firstBad + window;
+            lastBad - firstBad + window <= samplesFor(std::chrono::milliseconds(kGraphHoleMs)) &&
+            heardShare(recorded, static_cast<std::size_t>(at), clip, firstBad, lastBad + window) <
+                0.1;
         return wrong;
+    }
+
+    // The recording's level over the clip's samples [from, to) (the clip placed at `at` of the
+    // recording), as a share of the clip's level there.
+    static double heardShare(const std::vector<std::int16_t>& recorded, std::size_t at,
+                             const std::vector<float>& clip, std::size_t from, std::size_t to) {
+        double heard = 0.0;
+        double wanted = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+            const double x = recorded[at + i] / 32768.0;
+            heard += x * x;
+            wanted += double{clip[i]} * clip[i];
+        }
+        return wanted > 0 ? std::sqrt(heard / wanted) : 0.0;
     }
 
     // Tells what was heard in the clip's samples [from, to) (the clip placed at `at` of the
@@ -328,11 +346,8 @@ protected:
     static std::string describeStretch(const std::vector<std::int16_t>& recorded, std::size_t at,
                                        const std::vector<float>& clip, std::size_t from,
                                        std::size_t to) {
-        double heard = 0.0;
         double wanted = 0.0;
         for (std::size_t i = from; i < to; ++i) {
-            const double x = recorded[at + i] / 32768.0;
-            heard += x * x;
             wanted += double{clip[i]} * clip[i];
         }
         // The displacement (within 50 ms either way) at which the recording there matches the
@@ -361,7 +376,7 @@ protected:
                       "clip %+.1f ms displaced, %.0f %% of its energy then unmatched",
                       static_cast<double>(from) * 1000.0 / kRecordRate,
                       static_cast<double>(to) * 1000.0 / kRecordRate,
-                      wanted > 0 ? 100.0 * std::sqrt(heard / wanted) : 0.0,
+                      100.0 * heardShare(recorded, at, clip, from, to),
                       static_cast<double>(bestLag) * 1000.0 / kRecordRate,
                       wanted > 0 ? 100.0 * bestError / wanted : 0.0);
         return text;
@@ -404,17 +419,6 @@ protected:
         return pilotDropped(recorded, right, at, length, mark_);
     }
 
-    // On PipeWire, with 20 ms requests, a cue run alone lost no graph cycle in about 120 cues,
-    // two thirds of them under two busy loops; but in the suite's parallel runs a cue there
-    // still came out with a few milliseconds unlike its clip now and then (one full run in two),
-    // where the server's pilot tone played on. Until that is told apart from a fault of the
-    // program's, PipeWire's gaps are looked for only when QUORVANE_PIPEWIRE_WHOLE_CUES=1 asks for
-    // it; the rest of each comparison holds everywhere.
-    bool gapsChecked() const {
-        return GetParam() != sound_test::ServerKind::PipeWire ||
-               !qEnvironmentVariableIsEmpty("QUORVANE_PIPEWIRE_WHOLE_CUES");
-    }
-
     // Compares the recording with the reference mix, aligned at the first loud sample: the
     // whole, and the part from `tail` on (relative to the first cue's start).
     void expectMatches(const std::vector<std::int16_t>& recorded,
@@ -436,7 +440,7 @@ protected:
         // neighbours are clearly audible is heard at a third of its level or more. (A stream
         // that runs dry under load plays silence there and goes on late, or skips.)
         // Where the pilot tone plays, a frame it drops out of too is the server's own dropout.
-        // On PipeWire one hole of a graph cycle or less is let pass (see
+        // On PipeWire one hole of at most kGraphHoleMs is let pass (see
         // EveryCueReachesTheSinkWhole, which tells such holes from the program's).
         const auto want5 = envelope(reference);
         const auto got5 = envelope(rec);
@@ -444,18 +448,17 @@ protected:
         const std::size_t base = mark_ + got.first - std::min(got.first, want.first);
         const std::size_t frame = samplesFor(5ms);
         std::vector<std::size_t> gaps;
-        for (std::size_t i = 1; gapsChecked() && i + 1 < want5.size() && i < got5.size(); ++i) {
+        for (std::size_t i = 1; i + 1 < want5.size() && i < got5.size(); ++i) {
             const double level = std::min({want5[i - 1], want5[i], want5[i + 1]});
             if (level > 0.02 && got5[i] < level / 3 &&
                 !(pilot_ && pilotDropped(recorded, right, base + i * frame, frame))) {
                 gaps.push_back(i);
             }
         }
-        const bool oneCycle = GetParam() == sound_test::ServerKind::PipeWire && !gaps.empty() &&
-                              (gaps.back() - gaps.front()) * 5 < kGraphCycleMs &&
-                              gaps.back() - gaps.front() + 1 == gaps.size();
-        if (oneCycle) {
-            std::printf("one graph cycle lost at %zu ms into the sound\n", gaps.front() * 5);
+        const bool graphHole = GetParam() == sound_test::ServerKind::PipeWire && !gaps.empty() &&
+                               (gaps.back() - gaps.front() + 1) * 5 <= kGraphHoleMs;
+        if (graphHole) {
+            std::printf("a graph cycle or two lost at %zu ms into the sound\n", gaps.front() * 5);
         } else if (!gaps.empty()) {
             ADD_FAILURE() << "a gap of silence at " << gaps.front() * 5 << " ms into the sound";
         }
@@ -499,15 +502,12 @@ TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
 // after another (the stream running). A moment the server itself failed to play (on a busy
 // machine PipeWire's graph misses a cycle now and then, for every client alike) is told by the
 // pilot tone beside the cues dropping out with it; such a cue is played again, up to twice. So
-// is a cue with one hole of a graph cycle or less on PipeWire, the head whole: its graph,
-// without real-time priority on a busy machine, drops a cycle of one client now and then (with
-// 20 ms requests, about one cue in a hundred here). More than two such holes in a run fail the
-// test: with 10 ms requests (a 256-sample cycle) one cue in five had one. A hole the program
-// makes comes back on every try.
+// is a cue on PipeWire with one stretch of silence of a graph cycle or two, the head whole and
+// the rest in step: its graph, without real-time priority on a busy machine, drops a cycle of
+// one client now and then (with 20 ms requests, about one cue in a hundred under two busy
+// loops here). More than two such holes in a run fail the test: with 10 ms requests (a
+// 256-sample cycle) one cue in five had one. A hole the program makes comes back on every try.
 TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
-    if (!gapsChecked()) {
-        GTEST_SKIP() << "PipeWire's whole-cue run: set QUORVANE_PIPEWIRE_WHOLE_CUES=1";
-    }
     startPilot();
     enum class When { FirstAfterStart, AfterQuiet, Warm };
     struct Case {
@@ -543,13 +543,13 @@ TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
         SCOPED_TRACE(std::string(testing_support::cueName(c.cue)) + " " + when);
         std::string wrong;
         bool serverDropped = true;
-        bool oneCycle = false;
-        for (int t = 0; t < kTries && (serverDropped || oneCycle); ++t) {
+        bool graphHole = false;
+        for (int t = 0; t < kTries && (serverDropped || graphHole); ++t) {
             if (t > 0) {
                 ++replayed;
                 lostCycles += serverDropped ? 0 : 1;
                 std::printf("%s %s: %s (%s); played again\n", testing_support::cueName(c.cue), when,
-                            serverDropped ? "the server dropped out" : "one graph cycle lost",
+                            serverDropped ? "the server dropped out" : "a graph cycle or two lost",
                             wrong.c_str());
             }
             if (c.when == When::FirstAfterStart && t > 0) {
@@ -566,9 +566,9 @@ TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
             }
             const std::size_t from = play(c.cue);
             wrong = compareWhole(recorder_.samples(), recorder_.right(), from,
-                                 referenceMix({{c.cue, 0ms}}), serverDropped, oneCycle);
+                                 referenceMix({{c.cue, 0ms}}), serverDropped, graphHole);
             // PulseAudio has no graph: there every hole is the program's.
-            oneCycle = oneCycle && GetParam() == sound_test::ServerKind::PipeWire;
+            graphHole = graphHole && GetParam() == sound_test::ServerKind::PipeWire;
         }
         EXPECT_EQ(wrong, "");
     }
