@@ -1,4 +1,4 @@
-// Window properties set on the X11 window through xcb; elsewhere they do nothing.
+// X11 window properties and state, read and set through xcb; elsewhere these do nothing.
 #include "x11_window.h"
 
 #include <QWidget>

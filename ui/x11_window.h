@@ -1,4 +1,5 @@
-// Window properties that Qt does not set on X11: an empty title bar, and no task bar entry.
+// What Qt leaves out on X11: an empty title bar, no task bar entry, and a window the window
+// manager dropped while Qt shows it.
 #pragma once
 
 class QWidget;
