@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -357,25 +358,19 @@ protected:
         return wanted > 0 ? std::sqrt(heard / wanted) : 0.0;
     }
 
-    // Tells what was heard in the clip's samples [from, to) (the clip placed at `at` of the
-    // recording): silence, the clip's sound displaced (a cycle lost or played twice moves the rest
-    // of the clip by its length), or something else. Said in a failure's message, it tells a hole
-    // of the server's graph from a write of the program's in the wrong place.
-    static std::string describeStretch(const std::vector<std::int16_t>& recorded, std::size_t at,
-                                       const std::vector<float>& clip, std::size_t from,
-                                       std::size_t to) {
-        double wanted = 0.0;
-        for (std::size_t i = from; i < to; ++i) {
-            wanted += double{clip[i]} * clip[i];
-        }
-        // The displacement (within 50 ms either way) at which the recording there matches the
-        // clip best, and how much of the clip's energy is left unmatched at it.
+    // The displacement (within 50 ms either way, in samples) at which the recording over the
+    // clip's samples [from, to) matches the clip best, and the squared error left there; every
+    // `stride`-th sample and displacement is tried.
+    static std::pair<long, double> bestDisplacement(const std::vector<std::int16_t>& recorded,
+                                                    std::size_t at, const std::vector<float>& clip,
+                                                    std::size_t from, std::size_t to,
+                                                    std::size_t stride) {
         const long reach = static_cast<long>(samplesFor(50ms));
         long bestLag = 0;
         double bestError = 1e30;
-        for (long lag = -reach; lag <= reach; ++lag) {
+        for (long lag = -reach; lag <= reach; lag += static_cast<long>(stride)) {
             double error = 0.0;
-            for (std::size_t i = from; i < to; ++i) {
+            for (std::size_t i = from; i < to; i += stride) {
                 const long j = static_cast<long>(i) - lag;
                 const double want = j >= 0 && j < static_cast<long>(clip.size())
                                         ? clip[static_cast<std::size_t>(j)]
@@ -388,31 +383,31 @@ protected:
                 bestLag = lag;
             }
         }
+        return {bestLag, bestError};
+    }
+
+    // Tells what was heard in the clip's samples [from, to) (the clip placed at `at` of the
+    // recording): silence, the clip's sound displaced (a cycle lost or played twice moves the rest
+    // of the clip by its length), or something else. Said in a failure's message, it tells a hole
+    // of the server's graph from a write of the program's in the wrong place.
+    static std::string describeStretch(const std::vector<std::int16_t>& recorded, std::size_t at,
+                                       const std::vector<float>& clip, std::size_t from,
+                                       std::size_t to) {
+        double wanted = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+            wanted += double{clip[i]} * clip[i];
+        }
+        // The displacement at which the recording there matches the clip best, and how much of
+        // the clip's energy is left unmatched at it.
+        const auto [bestLag, bestError] = bestDisplacement(recorded, at, clip, from, to, 1);
         // Where in the clip the recording stands, 100 ms at a time (a stall moves the rest later,
         // a lost stretch leaves it in step).
         std::string profile = "; displacement by 100 ms of the clip:";
         const std::size_t step = samplesFor(100ms);
         for (std::size_t from100 = 0; from100 + step <= clip.size(); from100 += step) {
-            long lag100 = 0;
-            double best100 = 1e30;
-            for (long lag = -reach; lag <= reach; lag += 2) {
-                double error = 0.0;
-                for (std::size_t i = from100; i < from100 + step; i += 2) {
-                    const long j = static_cast<long>(i) - lag;
-                    const double want = j >= 0 && j < static_cast<long>(clip.size())
-                                            ? clip[static_cast<std::size_t>(j)]
-                                            : 0.0;
-                    const double d = recorded[at + i] / 32768.0 - want;
-                    error += d * d;
-                }
-                if (error < best100) {
-                    best100 = error;
-                    lag100 = lag;
-                }
-            }
+            const long lag = bestDisplacement(recorded, at, clip, from100, from100 + step, 2).first;
             profile +=
-                " " +
-                std::to_string(static_cast<double>(lag100) * 1000.0 / kRecordRate).substr(0, 5);
+                " " + std::to_string(static_cast<double>(lag) * 1000.0 / kRecordRate).substr(0, 5);
         }
         char text[200];
         std::snprintf(text, sizeof text,
