@@ -147,7 +147,7 @@ void MainWindow::setUpMainWindow() {
     // 1. The tiles, each in its cell.
     board_.build();
     // 2. The frame, measured before the window changes size.
-    const QSize frame = outerSize() - size();
+    const QSize frame = frameGeometry().size() - size();
     // 3. The step box at the right of the grid.
     const QSize grid = BoardView::gridSize();
     stepBox_->move(grid.width(), 0);
@@ -197,43 +197,20 @@ void MainWindow::recentreOnceFramed() {
     if (!settling) {
         placementCheck_.stop(); // a frame still to come is seen on the window's events
     }
-    const QSize frame = outerSize();
+    const QSize frame = frameGeometry().size();
     if (frame == size()) {
         return; // not framed (yet)
     }
     if (settling && frame != centredFrame_) {
         recentrePending_ = true; // the frame settled on other extents: centre it again
     }
-    if (recentrePending_) {
-        recentrePending_ = false;
-        centredFrame_ = frame;
-        frameCorrected_ = false;
-        sinceCentred_.start();
-        move(centredTopLeft(screenSize(), frame));
-    } else if (settling && !frameCorrected_ && isVisible()) {
-        correctFrameCorner(centredTopLeft(screenSize(), frame));
+    if (!recentrePending_) {
+        return;
     }
-}
-
-void MainWindow::correctFrameCorner(QPoint target) {
-    // move() places the client area by the frame the widget measured at its last move or
-    // resize. Shown again from the tray, a window may have kept no frame there while the window
-    // manager framed it again: then its client area, not its frame, lands on the centred corner.
-    // Seen by the native window's margins, that is a window off its place by exactly the frame's
-    // corner (either way); it is moved once by that distance, which does not depend on the frame
-    // move() assumes. Any other offset is the player's (or the window manager's) and stays.
-    const QMargins margins = windowHandle()->frameMargins();
-    const QPoint frameCorner(margins.left(), margins.top());
-    const QPoint off = geometry().topLeft() - frameCorner - target;
-    if (frameCorner != QPoint(0, 0) && (off == frameCorner || off == -frameCorner)) {
-        frameCorrected_ = true;
-        move(pos() - off);
-    }
-}
-
-QSize MainWindow::outerSize() const {
-    const QWindow* native = windowHandle();
-    return native != nullptr ? size().grownBy(native->frameMargins()) : frameGeometry().size();
+    recentrePending_ = false;
+    centredFrame_ = frame;
+    sinceCentred_.start();
+    move(centredTopLeft(screenSize(), frame));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -103,12 +103,6 @@ private:
     // the title and the tray icon.
     void setUpMainWindow();
     void recentreOnceFramed();
-    // The window's outer size as the window manager frames it now. The widget keeps the frame
-    // it measured at its last move or resize; the native window follows the frame extents the
-    // window manager sets, which may come after both (a window shown again from the tray).
-    QSize outerSize() const;
-    // Moves a window whose frame missed `target` by exactly the frame's corner onto it.
-    void correctFrameCorner(QPoint target);
     // Watches the frame for a while after the window was placed or shown (see centredFrame_).
     void watchPlacement();
     QIcon windowIcon32() const;
@@ -125,7 +119,6 @@ private:
     QSize centredFrame_;
     QElapsedTimer sinceCentred_;
     QTimer placementCheck_;
-    bool frameCorrected_ = false; // moved once onto its place since last centred
     // A moment after each show: whether the window manager dropped the window (see
     // droppedByWindowManager), to map it again; a few times at most.
     QTimer mapCheck_;

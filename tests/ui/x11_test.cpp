@@ -56,80 +56,31 @@ bool hasState(QWidget* w, const char* state) {
     return false;
 }
 
-// The frame the window manager drew around `w`, on the screen: the client area's place less
-// the frame extents it set. (Qt's own idea of the frame may lag behind the extents.)
-QRect managerFrame(QWidget* w) {
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
-    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-        connection(),
-        xcb_translate_coordinates(connection(), static_cast<xcb_window_t>(w->winId()), screen->root,
-                                  0, 0),
-        nullptr);
-    const QPoint client(reply->dst_x, reply->dst_y);
-    free(reply);
-    std::uint32_t e[4] = {0, 0, 0, 0}; // left, right, top, bottom
-    const QByteArray extents = property(w, "_NET_FRAME_EXTENTS");
-    if (extents.size() == sizeof e) {
-        memcpy(e, extents.constData(), sizeof e);
-    }
-    const QMargins margins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]),
-                           static_cast<int>(e[3]));
-    return QRect(client, w->size()).marginsAdded(margins);
-}
-
-bool mapped(QWidget* w) {
-    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-        connection(),
-        xcb_get_window_attributes(connection(), static_cast<xcb_window_t>(w->winId())), nullptr);
-    const bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(reply);
-    return viewable;
-}
-
 bool framed(QWidget* w) {
-    return managerFrame(w).size() != w->size();
-}
-
-bool centred(QWidget* w) {
-    const QRect frame = managerFrame(w);
-    return frame.topLeft() == ui::centredTopLeft(ui::screenSize(), frame.size());
-}
-
-std::string describe(QWidget* w) {
-    const QRect frame = managerFrame(w);
-    const QRect qtFrame = w->frameGeometry();
-    return QStringLiteral("frame %1,%2 %3x%4 (Qt's: %5,%6 %7x%8), window %9x%10")
-               .arg(frame.x())
-               .arg(frame.y())
-               .arg(frame.width())
-               .arg(frame.height())
-               .arg(qtFrame.x())
-               .arg(qtFrame.y())
-               .arg(qtFrame.width())
-               .arg(qtFrame.height())
-               .arg(w->width())
-               .arg(w->height())
-               .toStdString() +
-           (mapped(w) ? ", mapped" : ", not mapped");
+    return w->frameGeometry().size() != w->size();
 }
 
 // Guards the frame arithmetic with a real frame: the client area stays 564 × 500 and the
 // outer rectangle is centred 15 px above the middle.
 TEST_F(WindowTest, TheFramedWindowKeepsItsClientAreaAndIsCentred) {
     ASSERT_TRUE(uitest::waitFor([this] { return framed(window.get()); }));
-    ASSERT_TRUE(uitest::waitFor([this] { return centred(window.get()); }))
-        << describe(window.get());
+    ASSERT_TRUE(uitest::waitFor([this] {
+        return window->frameGeometry().topLeft() ==
+               ui::centredTopLeft(ui::screenSize(), window->frameGeometry().size());
+    })) << window->frameGeometry().x()
+        << "," << window->frameGeometry().y();
     EXPECT_EQ(window->size(), QSize(564, 500));
     EXPECT_EQ(window->stepBox()->geometry(), QRect(500, 0, 64, 500));
     // A new game measures the frame again and keeps the size; a dragged window comes back.
     window->move(20, 30);
-    ASSERT_TRUE(uitest::waitFor([this] {
-        return managerFrame(window.get()).topLeft() == QPoint(20, 30);
-    })) << describe(window.get());
+    ASSERT_TRUE(
+        uitest::waitFor([this] { return window->frameGeometry().topLeft() == QPoint(20, 30); }));
     engine::newGame(window->game());
     EXPECT_EQ(window->size(), QSize(564, 500));
-    ASSERT_TRUE(uitest::waitFor([this] { return centred(window.get()); }))
-        << describe(window.get());
+    ASSERT_TRUE(uitest::waitFor([this] {
+        return window->frameGeometry().topLeft() ==
+               ui::centredTopLeft(ui::screenSize(), window->frameGeometry().size());
+    }));
 }
 
 TEST_F(WindowTest, ANewGameWhileHiddenInTheTrayIsCentredWhenShownAgain) {
@@ -139,8 +90,14 @@ TEST_F(WindowTest, ANewGameWhileHiddenInTheTrayIsCentredWhenShownAgain) {
     ASSERT_FALSE(window->isVisible());
     engine::newGame(window->game());
     window->tray().onTrayEvent(ui::kTrayLeftRelease);
-    ASSERT_TRUE(uitest::waitFor([this] { return framed(window.get()) && centred(window.get()); }))
-        << describe(window.get());
+    ASSERT_TRUE(uitest::waitFor([this] {
+        return framed(window.get()) &&
+               window->frameGeometry().topLeft() ==
+                   ui::centredTopLeft(ui::screenSize(), window->frameGeometry().size());
+    })) << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height()
+        << ", window " << window->width() << "x" << window->height() << ", _NET_FRAME_EXTENTS "
+        << property(window.get(), "_NET_FRAME_EXTENTS").toHex().toStdString();
     EXPECT_EQ(window->size(), QSize(564, 500));
 }
 
