@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -84,6 +85,10 @@ MainWindow::MainWindow(engine::Clock& clock, Sleeper& sleeper)
             mapCheck_.stop();
         }
         if (droppedByWindowManager(this)) {
+            if (placedWhileHidden_) {
+                watchCorner();
+                watchPlacement();
+            }
             mapAgain(this);
         }
     });
@@ -158,7 +163,8 @@ void MainWindow::setUpMainWindow() {
     // 5. The step box as high as the client area.
     stepBox_->resize(stepBox_->width(), height());
     // 6. Centred, 15 px above the middle of the whole screen.
-    move(centredTopLeft(screenSize(), size() + frame));
+    askedCorner_ = centredTopLeft(screenSize(), size() + frame);
+    move(askedCorner_);
     // Before the first show (and while hidden in the tray) there is no frame to measure; once
     // the window manager frames the window it is centred again with its real outer size.
     recentrePending_ = frame == QSize(0, 0);
@@ -182,17 +188,47 @@ void MainWindow::watchPlacement() {
     placementCheck_.start();
 }
 
+void MainWindow::watchCorner() {
+    cornerWatch_.start();
+    cornerMovesLeft_ = kCornerMoves;
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     mapChecksLeft_ = kMapChecks;
     mapCheck_.start();
-    // Placed while hidden (before the first show, or in the tray): the frame comes now.
+    // Placed while hidden (before the first show, or in the tray): the frame comes now; with a
+    // frame known when it was placed, the window is centred already and must be seen there.
+    placedWhileHidden_ = false;
     if (std::exchange(watchOnShow_, false)) {
+        placedWhileHidden_ = !recentrePending_;
+        if (placedWhileHidden_) {
+            watchCorner();
+        }
         watchPlacement();
     }
 }
 
+void MainWindow::syncFrameMargins() {
+    QWindow* native = windowHandle();
+    if (native == nullptr || !isVisible()) {
+        return;
+    }
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins widgetMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (native->frameMargins() != widgetMargins && !syncingFrame_) {
+        // The event comes back through eventFilter, here again: once is enough.
+        syncingFrame_ = true;
+        QMoveEvent event(native->position(), native->position());
+        QCoreApplication::sendEvent(native, &event);
+        syncingFrame_ = false;
+    }
+}
+
 void MainWindow::recentreOnceFramed() {
+    syncFrameMargins();
     const bool settling = sinceCentred_.isValid() && sinceCentred_.elapsed() < kFrameSettlingMs;
     if (!settling) {
         placementCheck_.stop(); // a frame still to come is seen on the window's events
@@ -204,20 +240,29 @@ void MainWindow::recentreOnceFramed() {
     if (settling && frame != centredFrame_) {
         recentrePending_ = true; // the frame settled on other extents: centre it again
     }
-    if (!recentrePending_) {
+    if (recentrePending_) {
+        recentrePending_ = false;
+        centredFrame_ = frame;
+        sinceCentred_.start();
+        askedCorner_ = centredTopLeft(screenSize(), frame);
+        move(askedCorner_);
         return;
     }
-    recentrePending_ = false;
-    centredFrame_ = frame;
-    sinceCentred_.start();
-    move(centredTopLeft(screenSize(), frame));
+    if (cornerWatch_.isValid() && cornerWatch_.elapsed() < kCornerWatchMs && cornerMovesLeft_ > 0 &&
+        windowHandle() != nullptr && windowHandle()->isExposed() &&
+        frameGeometry().topLeft() != askedCorner_) {
+        --cornerMovesLeft_;
+        move(askedCorner_);
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle()) {
-        if (event->type() == QEvent::Expose && !shown_ && windowHandle()->isExposed()) {
-            shown_ = true;
-            emit firstShown();
+        if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+            if (!shown_) {
+                shown_ = true;
+                emit firstShown();
+            }
         }
         if ((recentrePending_ || sinceCentred_.isValid()) &&
             (event->type() == QEvent::Expose || event->type() == QEvent::Move ||

@@ -103,6 +103,19 @@ private:
     // the title and the tray icon.
     void setUpMainWindow();
     void recentreOnceFramed();
+    // Qt's widget takes its frame margins from the native window only on a move or resize of
+    // that window. Shown again from the tray, a window may be framed with neither (its place
+    // does not change), and the widget keeps a frame of none: centred by its client area alone,
+    // it would stand a frame's corner off. A move event for the unchanged place makes the
+    // widget read the margins again.
+    void syncFrameMargins();
+    // Placed while hidden: once the window is on the screen in its frame, it must stand where it
+    // was asked to. A window manager still withdrawing the window when it was shown again (from
+    // the tray, at once) may take up the place the window had before instead, now or when it
+    // maps the window again. For a moment after the show (and a remap) a window seen elsewhere
+    // is moved back, at most kCornerMoves times, so that a player who drags it at once is
+    // followed after that.
+    void watchCorner();
     // Watches the frame for a while after the window was placed or shown (see centredFrame_).
     void watchPlacement();
     QIcon windowIcon32() const;
@@ -110,6 +123,7 @@ private:
     bool ending_ = false;
     bool keepOnTop_ = false;
     bool recentrePending_ = false;
+    bool syncingFrame_ = false;
     // The frame's size when the window was last centred or shown, and since when: a window
     // manager may settle its frame's extents only after the first framing (mutter first gives
     // its invisible resize borders), or frame a window shown again from the tray only after it
@@ -126,6 +140,14 @@ private:
     static constexpr int kMapCheckMs = 300;
     static constexpr int kMapChecks = 3;
     bool watchOnShow_ = false; // placed while hidden: watched from the next show on
+    // Where the frame's corner was last asked to stand; whether the window was centred while
+    // hidden, before this show; since when and how often more it is moved back there.
+    QPoint askedCorner_;
+    bool placedWhileHidden_ = false;
+    QElapsedTimer cornerWatch_;
+    int cornerMovesLeft_ = 0;
+    static constexpr int kCornerWatchMs = 1500;
+    static constexpr int kCornerMoves = 2;
     static constexpr int kFrameSettlingMs = 3000;
     static constexpr int kPlacementCheckMs = 50;
     bool shown_ = false;

@@ -60,27 +60,73 @@ bool framed(QWidget* w) {
     return w->frameGeometry().size() != w->size();
 }
 
+// The window's outer rectangle as the window manager has it: the client area's place on the
+// root window widened by _NET_FRAME_EXTENTS (left, right, top, bottom); empty while unframed.
+QRect managerFrame(QWidget* w) {
+    const QByteArray extents = property(w, "_NET_FRAME_EXTENTS");
+    if (extents.size() != 4 * 4) {
+        return {};
+    }
+    std::uint32_t e[4];
+    memcpy(e, extents.constData(), sizeof e);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        connection(),
+        xcb_translate_coordinates(connection(), static_cast<xcb_window_t>(w->winId()), screen->root,
+                                  0, 0),
+        nullptr);
+    if (place == nullptr) {
+        return {};
+    }
+    const QRect client(place->dst_x, place->dst_y, w->width(), w->height());
+    free(place);
+    const auto m = [&](int i) { return static_cast<int>(e[i]); };
+    return client.adjusted(-m(0), -m(2), m(1), m(3));
+}
+
+// Centred as the player sees it, and Qt's idea of the frame (which places the replay panel
+// below the window) the same as the window manager's.
+bool centredOnScreen(QWidget* w) {
+    const QRect frame = managerFrame(w);
+    return frame.isValid() && frame != QRect(w->geometry()) &&
+           frame.topLeft() == ui::centredTopLeft(ui::screenSize(), frame.size()) &&
+           w->frameGeometry() == frame;
+}
+
+std::string describePlacement(QWidget* w) {
+    const QRect qt = w->frameGeometry();
+    const QRect wm = managerFrame(w);
+    return QStringLiteral("Qt's frame %1,%2 %3x%4; the window manager's %5,%6 %7x%8; client %9x%10")
+        .arg(qt.x())
+        .arg(qt.y())
+        .arg(qt.width())
+        .arg(qt.height())
+        .arg(wm.x())
+        .arg(wm.y())
+        .arg(wm.width())
+        .arg(wm.height())
+        .arg(w->width())
+        .arg(w->height())
+        .toStdString();
+}
+
 // Guards the frame arithmetic with a real frame: the client area stays 564 × 500 and the
 // outer rectangle is centred 15 px above the middle.
 TEST_F(WindowTest, TheFramedWindowKeepsItsClientAreaAndIsCentred) {
-    ASSERT_TRUE(uitest::waitFor([this] { return framed(window.get()); }));
-    ASSERT_TRUE(uitest::waitFor([this] {
-        return window->frameGeometry().topLeft() ==
-               ui::centredTopLeft(ui::screenSize(), window->frameGeometry().size());
-    })) << window->frameGeometry().x()
-        << "," << window->frameGeometry().y();
+    ASSERT_TRUE(uitest::waitFor([this] { return centredOnScreen(window.get()); }))
+        << describePlacement(window.get());
     EXPECT_EQ(window->size(), QSize(564, 500));
     EXPECT_EQ(window->stepBox()->geometry(), QRect(500, 0, 64, 500));
     // A new game measures the frame again and keeps the size; a dragged window comes back.
     window->move(20, 30);
-    ASSERT_TRUE(
-        uitest::waitFor([this] { return window->frameGeometry().topLeft() == QPoint(20, 30); }));
+    ASSERT_TRUE(uitest::waitFor([this] {
+        return managerFrame(window.get()).topLeft() == QPoint(20, 30) &&
+               window->frameGeometry().topLeft() == QPoint(20, 30);
+    })) << describePlacement(window.get());
     engine::newGame(window->game());
     EXPECT_EQ(window->size(), QSize(564, 500));
-    ASSERT_TRUE(uitest::waitFor([this] {
-        return window->frameGeometry().topLeft() ==
-               ui::centredTopLeft(ui::screenSize(), window->frameGeometry().size());
-    }));
+    ASSERT_TRUE(uitest::waitFor([this] { return centredOnScreen(window.get()); }))
+        << describePlacement(window.get());
 }
 
 TEST_F(WindowTest, ANewGameWhileHiddenInTheTrayIsCentredWhenShownAgain) {
@@ -90,14 +136,8 @@ TEST_F(WindowTest, ANewGameWhileHiddenInTheTrayIsCentredWhenShownAgain) {
     ASSERT_FALSE(window->isVisible());
     engine::newGame(window->game());
     window->tray().onTrayEvent(ui::kTrayLeftRelease);
-    ASSERT_TRUE(uitest::waitFor([this] {
-        return framed(window.get()) &&
-               window->frameGeometry().topLeft() ==
-                   ui::centredTopLeft(ui::screenSize(), window->frameGeometry().size());
-    })) << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-        << window->frameGeometry().width() << "x" << window->frameGeometry().height()
-        << ", window " << window->width() << "x" << window->height() << ", _NET_FRAME_EXTENTS "
-        << property(window.get(), "_NET_FRAME_EXTENTS").toHex().toStdString();
+    ASSERT_TRUE(uitest::waitFor([this] { return centredOnScreen(window.get()); }))
+        << describePlacement(window.get());
     EXPECT_EQ(window->size(), QSize(564, 500));
 }
 
