@@ -237,10 +237,9 @@ protected:
     static std::string compareWhole(const std::vector<std::int16_t>& recorded,
                                     const std::vector<std::int16_t>& right, std::size_t from,
                                     const std::vector<float>& clip, bool& serverDropped,
-                                    bool& graphHole, bool& headWhole) {
+                                    bool& graphHole) {
         serverDropped = false;
         graphHole = false;
-        headWhole = false;
         const auto got = sound_test::loudSpan(recorded, kThreshold, from);
         const auto want = loudSpan(clip);
         if (got.empty()) {
@@ -286,7 +285,6 @@ protected:
         std::string wrong;
         bool allDropped = true;
         const long late = static_cast<long>(got.first) - (at + static_cast<long>(want.first));
-        headWhole = late <= 1;
         if (late > 1) {
             wrong = "the clip's first " +
                     std::to_string(static_cast<double>(late) * 1000.0 / kRecordRate) +
@@ -318,9 +316,12 @@ protected:
                 allDropped = allDropped && !pilotThere(i);
             }
         }
+        const auto stretch = bad > 0
+                                 ? describeStretch(recorded, right, static_cast<std::size_t>(at),
+                                                   clip, firstBad, lastBad + window)
+                                 : Stretch{};
         if (bad > 0) {
-            wrong += "; " + describeStretch(recorded, static_cast<std::size_t>(at), clip, firstBad,
-                                            lastBad + window);
+            wrong += "; " + stretch.text;
         }
         serverDropped = !wrong.empty() && allDropped;
         // Silence from where it first goes wrong, for at most kGraphHoleMs, after a whole head:
@@ -339,8 +340,15 @@ protected:
         while (silent(breakStart + silence)) {
             silence += window;
         }
-        graphHole = late <= 1 && bad > 0 && silence > 0 &&
-                    silence <= samplesFor(std::chrono::milliseconds(kGraphHoleMs));
+        const std::size_t holeLimit = samplesFor(std::chrono::milliseconds(kGraphHoleMs));
+        graphHole = late <= 1 && bad > 0 && silence > 0 && silence <= holeLimit;
+        // Or a short stretch of the clip's own sound from a moment before or after, with all
+        // that follows in step: the server played a cycle twice (or the recording holds one
+        // twice). No write of the program's does that: each one places all that follows it
+        // (an append after what was written, a rewrite from just past the read position), so
+        // a write in the wrong place moves the rest of the clip with it.
+        graphHole = graphHole || (late <= 1 && stretch.displacedInStep &&
+                                  lastBad + window - firstBad <= holeLimit);
         return wrong;
     }
 
@@ -386,13 +394,23 @@ protected:
         return {bestLag, bestError};
     }
 
+    struct Stretch {
+        std::string text;
+        // The clip's sound from another moment, near whole, over a stretch the rest of the
+        // clip follows in step.
+        bool displacedInStep = false;
+    };
+
     // Tells what was heard in the clip's samples [from, to) (the clip placed at `at` of the
     // recording): silence, the clip's sound displaced (a cycle lost or played twice moves the rest
-    // of the clip by its length), or something else. Said in a failure's message, it tells a hole
-    // of the server's graph from a write of the program's in the wrong place.
-    static std::string describeStretch(const std::vector<std::int16_t>& recorded, std::size_t at,
-                                       const std::vector<float>& clip, std::size_t from,
-                                       std::size_t to) {
+    // of the clip by its length), or something else; and for a displaced stretch, whether the
+    // pilot tone there is displaced likewise (the sink or the recording repeated a cycle, for
+    // every client alike) or in step (this stream's sound alone). Said in a failure's message, it
+    // tells a hole of the server's graph from a write of the program's in the wrong place.
+    static Stretch describeStretch(const std::vector<std::int16_t>& recorded,
+                                   const std::vector<std::int16_t>& right, std::size_t at,
+                                   const std::vector<float>& clip, std::size_t from,
+                                   std::size_t to) {
         double wanted = 0.0;
         for (std::size_t i = from; i < to; ++i) {
             wanted += double{clip[i]} * clip[i];
@@ -400,6 +418,17 @@ protected:
         // The displacement at which the recording there matches the clip best, and how much of
         // the clip's energy is left unmatched at it.
         const auto [bestLag, bestError] = bestDisplacement(recorded, at, clip, from, to, 1);
+        const double unmatched = wanted > 0 ? bestError / wanted : 1.0;
+        const double heard = heardShare(recorded, at, clip, from, to);
+        Stretch result;
+        result.displacedInStep = std::abs(bestLag) >= static_cast<long>(samplesFor(1ms)) &&
+                                 unmatched < 0.2 && heard > 0.5;
+        std::string pilot;
+        if (result.displacedInStep) {
+            pilot = "; the pilot tone there " +
+                    pilotAccount(recorded, right, at + from, to - from,
+                                 static_cast<std::size_t>(std::abs(bestLag)));
+        }
         // Where in the clip the recording stands, 100 ms at a time (a stall moves the rest later,
         // a lost stretch leaves it in step).
         std::string profile = "; displacement by 100 ms of the clip:";
@@ -414,11 +443,45 @@ protected:
                       "ms %.1f to %.1f heard at %.0f %% of the clip's level; best matched by the "
                       "clip %+.1f ms displaced, %.0f %% of its energy then unmatched",
                       static_cast<double>(from) * 1000.0 / kRecordRate,
-                      static_cast<double>(to) * 1000.0 / kRecordRate,
-                      100.0 * heardShare(recorded, at, clip, from, to),
-                      static_cast<double>(bestLag) * 1000.0 / kRecordRate,
-                      wanted > 0 ? 100.0 * bestError / wanted : 0.0);
-        return text + profile;
+                      static_cast<double>(to) * 1000.0 / kRecordRate, 100.0 * heard,
+                      static_cast<double>(bestLag) * 1000.0 / kRecordRate, 100.0 * unmatched);
+        result.text = text + pilot + profile;
+        return result;
+    }
+
+    // Whether the pilot tone (the right channel less the left) over the recording's `length`
+    // samples at `at` goes on in step with the tone before them or repeats the tone from
+    // `shift` samples earlier. A 1 kHz tone repeats itself every 10 ms (441 samples), so "in
+    // step" is judged against the tone whole periods earlier, before the stretch.
+    static std::string pilotAccount(const std::vector<std::int16_t>& recorded,
+                                    const std::vector<std::int16_t>& right, std::size_t at,
+                                    std::size_t length, std::size_t shift) {
+        constexpr std::size_t kPeriods10ms = kRecordRate / 100;
+        const std::size_t inStep = (length / kPeriods10ms + 1) * kPeriods10ms;
+        if (shift % kPeriods10ms < samplesFor(1ms) / 4 ||
+            kPeriods10ms - shift % kPeriods10ms < samplesFor(1ms) / 4) {
+            return "cannot tell (the displacement is nearly whole periods of it)";
+        }
+        if (at < std::max(inStep, shift) || at + length > std::min(recorded.size(), right.size())) {
+            return "not recorded";
+        }
+        auto pilotAt = [&](std::size_t i) { return (right[i] - recorded[i]) / 32768.0; };
+        double level = 0.0;
+        double offStep = 0.0;
+        double offRepeat = 0.0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            const double p = pilotAt(i);
+            level += p * p;
+            offStep += (p - pilotAt(i - inStep)) * (p - pilotAt(i - inStep));
+            offRepeat += (p - pilotAt(i - shift)) * (p - pilotAt(i - shift));
+        }
+        if (level < static_cast<double>(length) * sound_test::PilotTone::kLevel *
+                        sound_test::PilotTone::kLevel / 8) {
+            return "dropped out";
+        }
+        return offRepeat < offStep / 4   ? "repeats likewise (the sink or the recording)"
+               : offStep < offRepeat / 4 ? "goes on in step (this stream alone)"
+                                         : "is unlike both";
     }
 
     // Plays the pilot tone from now on and waits until it is heard.
@@ -456,18 +519,6 @@ protected:
                       const std::vector<std::int16_t>& right, std::size_t at,
                       std::size_t length) const {
         return pilotDropped(recorded, right, at, length, mark_);
-    }
-
-    // Every cue's head is checked on both servers. Past the head, PipeWire's cues are held to
-    // their clips only when QUORVANE_PIPEWIRE_WHOLE_CUES=1 asks for it: besides the breaks into
-    // silence that are played again (see EveryCueReachesTheSinkWhole), the sanitizer build met
-    // once, 31 ms into a cue after quiet, 11 ms of the clip's sound from a graph cycle earlier,
-    // the rest in step: a stretch written twice, by the program's rewrite after the uncork or by
-    // the server, not yet told apart. Until it is, a difference past a whole head is reported
-    // there and does not fail the suite.
-    bool wholeOnPipeWireChecked() const {
-        return GetParam() != sound_test::ServerKind::PipeWire ||
-               !qEnvironmentVariableIsEmpty("QUORVANE_PIPEWIRE_WHOLE_CUES");
     }
 
     // Compares the recording with the reference mix, aligned at the first loud sample: the
@@ -563,9 +614,10 @@ TEST_P(PlaybackTest, EachCueIsHeardForItsDuration) {
 // is a cue on PipeWire that breaks off into silence for a graph cycle or two, the head whole
 // (the rest coming in step, or late by as much): its graph, without real-time priority on a busy
 // machine, drops a cycle of one client now and then (with 20 ms requests, about one cue in a
-// hundred under two busy loops here). More than two such holes in a run fail the test: with 10 ms
-// requests (a 256-sample cycle) one cue in five had one. A hole the program makes comes back on
-// every try.
+// hundred under two busy loops here), and once played one twice (a short stretch of the cue's
+// sound from a cycle before, the rest in step, which no write of the program's makes). More than
+// two such cues in a run fail the test: with 10 ms requests (a 256-sample cycle) one cue in five
+// had a hole. A fault of the program's comes back on every try.
 TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
     startPilot();
     enum class When { FirstAfterStart, AfterQuiet, Warm };
@@ -603,13 +655,13 @@ TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
         std::string wrong;
         bool serverDropped = true;
         bool graphHole = false;
-        bool headWhole = false;
         for (int t = 0; t < kTries && (serverDropped || graphHole); ++t) {
             if (t > 0) {
                 ++replayed;
                 lostCycles += serverDropped ? 0 : 1;
                 std::printf("%s %s: %s (%s); played again\n", testing_support::cueName(c.cue), when,
-                            serverDropped ? "the server dropped out" : "a graph cycle or two lost",
+                            serverDropped ? "the server dropped out"
+                                          : "a graph cycle or two lost or repeated",
                             wrong.c_str());
             }
             if (c.when == When::FirstAfterStart && t > 0) {
@@ -626,15 +678,9 @@ TEST_P(PlaybackTest, EveryCueReachesTheSinkWhole) {
             }
             const std::size_t from = play(c.cue);
             wrong = compareWhole(recorder_.samples(), recorder_.right(), from,
-                                 referenceMix({{c.cue, 0ms}}), serverDropped, graphHole, headWhole);
+                                 referenceMix({{c.cue, 0ms}}), serverDropped, graphHole);
             // PulseAudio has no graph: there every hole is the program's.
             graphHole = graphHole && GetParam() == sound_test::ServerKind::PipeWire;
-        }
-        if (!wrong.empty() && headWhole && !wholeOnPipeWireChecked()) {
-            std::printf("%s %s, past a whole head: %s (not failed on PipeWire unless "
-                        "QUORVANE_PIPEWIRE_WHOLE_CUES=1)\n",
-                        testing_support::cueName(c.cue), when, wrong.c_str());
-            continue;
         }
         EXPECT_EQ(wrong, "");
     }
