@@ -209,26 +209,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void MainWindow::syncFrameMargins() {
-    QWindow* native = windowHandle();
-    if (native == nullptr || !isVisible()) {
-        return;
-    }
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const QMargins widgetMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    if (native->frameMargins() != widgetMargins && !syncingFrame_) {
-        // The event comes back through eventFilter, here again: once is enough.
-        syncingFrame_ = true;
-        QMoveEvent event(native->position(), native->position());
-        QCoreApplication::sendEvent(native, &event);
-        syncingFrame_ = false;
-    }
-}
-
 void MainWindow::recentreOnceFramed() {
-    syncFrameMargins();
+    syncFrameMargins(this);
     const bool settling = sinceCentred_.isValid() && sinceCentred_.elapsed() < kFrameSettlingMs;
     if (!settling) {
         placementCheck_.stop(); // a frame still to come is seen on the window's events

@@ -103,12 +103,6 @@ private:
     // the title and the tray icon.
     void setUpMainWindow();
     void recentreOnceFramed();
-    // Qt's widget takes its frame margins from the native window only on a move or resize of
-    // that window. Shown again from the tray, a window may be framed with neither (its place
-    // does not change), and the widget keeps a frame of none: centred by its client area alone,
-    // it would stand a frame's corner off. A move event for the unchanged place makes the
-    // widget read the margins again.
-    void syncFrameMargins();
     // Placed while hidden: once the window is on the screen in its frame, it must stand where it
     // was asked to. A window manager still withdrawing the window when it was shown again (from
     // the tray, at once) may take up the place the window had before instead, now or when it
@@ -123,7 +117,6 @@ private:
     bool ending_ = false;
     bool keepOnTop_ = false;
     bool recentrePending_ = false;
-    bool syncingFrame_ = false;
     // The frame's size when the window was last centred or shown, and since when: a window
     // manager may settle its frame's extents only after the first framing (mutter first gives
     // its invisible resize borders), or frame a window shown again from the tray only after it

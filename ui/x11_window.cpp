@@ -1,7 +1,11 @@
-// X11 window properties and state, read and set through xcb; elsewhere these do nothing.
+// X11 window properties and state, read and set through xcb (elsewhere these do nothing), and
+// the widget frame margins Qt leaves behind.
 #include "x11_window.h"
 
+#include <QCoreApplication>
+#include <QMoveEvent>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef QUORVANE_HAVE_XCB
 #include <QGuiApplication>
@@ -115,6 +119,26 @@ void mapAgain(QWidget* window) {
 #else
     Q_UNUSED(window);
 #endif
+}
+
+void syncFrameMargins(QWidget* window) {
+    QWindow* native = window->windowHandle();
+    if (native == nullptr || !window->isVisible()) {
+        return;
+    }
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QMargins widgetMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    // The event comes back through the window's own event filters, which may look here again:
+    // once is enough.
+    static bool syncing = false;
+    if (native->frameMargins() != widgetMargins && !syncing) {
+        syncing = true;
+        QMoveEvent event(native->position(), native->position());
+        QCoreApplication::sendEvent(native, &event);
+        syncing = false;
+    }
 }
 
 } // namespace ui

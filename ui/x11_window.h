@@ -1,5 +1,5 @@
-// What Qt leaves out on X11: an empty title bar, no task bar entry, and a window the window
-// manager dropped while Qt shows it.
+// What Qt leaves out on X11: an empty title bar, no task bar entry, a window the window manager
+// dropped while Qt shows it, and a widget's frame margins left behind its native window's.
 #pragma once
 
 class QWidget;
@@ -17,5 +17,12 @@ void skipTaskbar(QWidget* window);
 bool droppedByWindowManager(QWidget* window);
 // Maps such a window again, for the window manager to take it up anew.
 void mapAgain(QWidget* window);
+
+// Qt's widget takes its frame margins from the native window only on a move or resize of that
+// window. Shown again (from the tray) at the same place, a window may be framed with neither,
+// and the widget keeps a frame of none: placed by it, the window stands a frame's corner off.
+// Where the widget's margins differ from the native window's, a move event for the unchanged
+// place makes the widget read them again.
+void syncFrameMargins(QWidget* window);
 
 } // namespace ui
