@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <QMoveEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -240,11 +239,9 @@ void MainWindow::recentreOnceFramed() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle()) {
-        if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-            if (!shown_) {
-                shown_ = true;
-                emit firstShown();
-            }
+        if (event->type() == QEvent::Expose && !shown_ && windowHandle()->isExposed()) {
+            shown_ = true;
+            emit firstShown();
         }
         if ((recentrePending_ || sinceCentred_.isValid()) &&
             (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
